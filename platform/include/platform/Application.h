@@ -1,0 +1,56 @@
+// The application object: the main thread's message queue and its loop, and
+// the handler that windows hand their exceptions to.
+#pragma once
+
+#include <chrono>
+#include <exception>
+
+#include <platform/Object.h>
+
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
+
+class TApplication : public TComponent {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    TApplication();
+    ~TApplication() override;
+
+    // Handles every message waiting now and returns without waiting.
+    void ProcessMessages();
+    // Waits for a message and handles it; false when Deadline passed first.
+    bool HandleMessage(TClock::time_point Deadline);
+    // Waits without limit for one message and handles it.
+    void HandleMessage();
+    // Pumps messages until Done() is true or Timeout has passed; returns
+    // Done(). This is how tests wait for an event: never by sleeping.
+    template <class TPredicate>
+    bool WaitUntil(TPredicate Done, std::chrono::milliseconds Timeout)
+    {
+        const auto Deadline = TClock::now() + Timeout;
+        while (!Done()) {
+            if (!HandleMessage(Deadline))
+                return Done();
+        }
+        return true;
+    }
+    // The message loop: runs until Terminate() is called.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    // Call inside a catch block: hands the current exception to OnException,
+    // or discards it when no handler is installed.
+    void HandleException(TObject* Sender);
+    TExceptionEvent OnException;
+
+    // A descriptor that becomes readable while messages wait, for a GUI event
+    // loop to watch (Linux eventfd); 0 where the OS queue is used (Windows).
+    THandle WakeHandle() const;
+
+private:
+    bool FTerminated = false;
+};
+
+// The one application object, created before main() runs in the main thread.
+extern TApplication* Application;

@@ -1,0 +1,42 @@
+// OS handles: closing, anonymous pipes, duplication, blocking pipe I/O, events
+// and the wait for any of several handles.
+#pragma once
+
+#include <platform/Types.h>
+
+// The pipe errors are reported the Windows way on both backends.
+constexpr Cardinal kErrorBrokenPipe = 109;  // read: the writing side is closed (end of data)
+constexpr Cardinal kErrorNoData = 232;      // write: the reading side is closed
+constexpr Cardinal kWaitFailed = 0xFFFFFFFF;
+constexpr Cardinal kWaitTimeout = 0x102;
+constexpr Cardinal kInfinite = 0xFFFFFFFF;
+
+// True at once when Handle is 0; otherwise closes it, sets it to 0 only when
+// closing succeeded, and returns whether it did.
+bool CloseAndClear(THandle& Handle);
+
+namespace os {
+bool CloseHandle(THandle Handle);
+// An anonymous pipe; Inheritable says whether both ends may reach a child.
+// False with the last error set on failure. The system's default buffer size.
+bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable);
+// Duplicates Source within this process with the same access. CloseSource
+// closes Source as part of the call (also when it fails).
+bool DuplicateHandle(THandle Source, THandle& Target, bool Inheritable, bool CloseSource);
+// Blocking read of up to Size bytes. At end of data (writer closed) it fails
+// with kErrorBrokenPipe. Never raises; false with the last error set.
+bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead);
+// Blocking write. A pipe without reader fails with kErrorNoData (no signal
+// ever ends the program). Never raises; false with the last error set.
+bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten);
+
+// A manual-reset event, non-signalled and unnamed; 0 with the last error set
+// on failure.
+THandle CreateManualResetEvent();
+bool SetEvent(THandle Event);
+bool ResetEvent(THandle Event);
+// Waits until one of Count handles (events, process handles) is signalled and
+// returns the lowest signalled index; kWaitTimeout after Milliseconds
+// (kInfinite: no time-out); kWaitFailed with the last error set on failure.
+Cardinal WaitForAny(const THandle* Handles, Cardinal Count, Cardinal Milliseconds = kInfinite);
+}  // namespace os

@@ -1,0 +1,36 @@
+// Hidden notification windows: objects of the main thread that receive
+// messages posted from any thread and hand them to a method of their owner.
+//
+// Windows: a real message-only window. Linux: an entry of the application's
+// main-thread queue (Application.h).
+#pragma once
+
+#include <platform/Types.h>
+
+// The first message number free for a program's own use.
+constexpr Cardinal kUserMessage = 0x0400;
+
+// Message parameters are wide enough for a pointer.
+struct TMessage {
+    Cardinal Msg;
+    std::uintptr_t WParam;
+    std::intptr_t LParam;
+    std::intptr_t Result;
+};
+
+using TWndMethod = std::function<void(TMessage& Message)>;
+
+// Creates a hidden notification window in the calling thread whose window
+// procedure is Method. Raises EOSError when the window cannot be created.
+THandle AllocateHWnd(TWndMethod Method);
+// Destroys it; messages still queued for it are dropped, never delivered.
+void DeallocateHWnd(THandle Wnd);
+// The system's default handling of a message for a window (DefWindowProcW);
+// sets Message.Result.
+void DefaultWindowProc(THandle Wnd, TMessage& Message);
+
+namespace os {
+// Queues a message for a window; callable from any thread, never blocks.
+// Returns false (with the last error set) when the window does not exist.
+bool PostWindowMessage(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::intptr_t LParam);
+}  // namespace os

@@ -1,0 +1,114 @@
+// Starting processes and watching them: the calls the component makes of the
+// OS about its child, shaped after the Windows ones on both backends.
+#pragma once
+
+#include <platform/Types.h>
+
+namespace os {
+
+// Creation flags (Windows values). On Linux:
+//   kCreateNewProcessGroup  the child gets its own process group
+//   kCreateNewConsole,
+//   kDetachedProcess        the child gets a new session (no controlling terminal)
+//   kCreateUnicodeEnvironment  the environment block is always UTF-16 anyway
+//   kCreateSuspended, kCreateDefaultErrorMode,
+//   kCreateSeparateWowVdm, kCreateSharedWowVdm   no effect
+constexpr Cardinal kCreateSuspended = 0x4;
+constexpr Cardinal kDetachedProcess = 0x8;
+constexpr Cardinal kCreateNewConsole = 0x10;
+constexpr Cardinal kCreateNewProcessGroup = 0x200;
+constexpr Cardinal kCreateUnicodeEnvironment = 0x400;
+constexpr Cardinal kCreateSeparateWowVdm = 0x800;
+constexpr Cardinal kCreateSharedWowVdm = 0x1000;
+constexpr Cardinal kCreateDefaultErrorMode = 0x04000000;
+
+// Priority classes (Windows values), part of the creation flags. On Linux they
+// become nice values; a raise that is not permitted is dropped silently.
+constexpr Cardinal kIdlePriorityClass = 0x40;
+constexpr Cardinal kNormalPriorityClass = 0x20;
+constexpr Cardinal kHighPriorityClass = 0x80;
+constexpr Cardinal kRealtimePriorityClass = 0x100;
+constexpr Cardinal kBelowNormalPriorityClass = 0x4000;
+constexpr Cardinal kAboveNormalPriorityClass = 0x8000;
+
+// Start-up record flags and show states (Windows values).
+constexpr Cardinal kStartfUseShowWindow = 0x1;
+constexpr Cardinal kStartfUseSize = 0x2;
+constexpr Cardinal kStartfUsePosition = 0x4;
+constexpr Cardinal kStartfForceOnFeedback = 0x40;
+constexpr Cardinal kStartfForceOffFeedback = 0x80;
+constexpr Cardinal kStartfUseStdHandles = 0x100;
+constexpr std::uint16_t kSwHide = 0;
+constexpr std::uint16_t kSwShowNormal = 1;
+constexpr std::uint16_t kSwShowMinimized = 2;
+constexpr std::uint16_t kSwShowMaximized = 3;
+
+// GetExitCodeProcess's value while the process runs.
+constexpr Cardinal kStillActive = 259;
+
+// The start-up record, member for member and byte for byte the Windows
+// STARTUPINFOW (68 bytes on 32-bit Windows, 104 on 64-bit). On Linux only the
+// three standard handles and kStartfUseStdHandles are used.
+struct STARTUPINFOW {
+    Cardinal cb;
+    char16_t* lpReserved;
+    char16_t* lpDesktop;
+    char16_t* lpTitle;
+    Cardinal dwX;
+    Cardinal dwY;
+    Cardinal dwXSize;
+    Cardinal dwYSize;
+    Cardinal dwXCountChars;
+    Cardinal dwYCountChars;
+    Cardinal dwFillAttribute;
+    Cardinal dwFlags;
+    std::uint16_t wShowWindow;
+    std::uint16_t cbReserved2;
+    std::uint8_t* lpReserved2;
+    std::uintptr_t hStdInput;
+    std::uintptr_t hStdOutput;
+    std::uintptr_t hStdError;
+};
+
+// A handle as stored in STARTUPINFOW's handle members, and back.
+inline std::uintptr_t HandleToField(THandle Handle)
+{
+    return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(static_cast<std::int32_t>(Handle)));
+}
+inline THandle FieldToHandle(std::uintptr_t Field) { return static_cast<THandle>(Field); }
+
+// The started process. hThread is 0 on Linux (threads have no handle there).
+struct PROCESS_INFORMATION {
+    THandle hProcess;
+    THandle hThread;
+    Cardinal dwProcessId;
+    Cardinal dwThreadId;
+};
+
+// Starts a program, like CreateProcessW. ApplicationName null: the program is
+// the first word of CommandLine, searched in PATH on Linux. CommandLine may be
+// changed by the call. Environment null: the parent's; otherwise a UTF-16
+// block of NUL-terminated "NAME=value" entries ending with one more NUL.
+// CurrentDirectory null: the parent's. Only the three standard handles of
+// StartupInfo reach the child (with kStartfUseStdHandles and InheritHandles).
+// A program that cannot be started fails here, with the OS error, not as a
+// child that exits at once. False with the last error set on failure.
+bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool InheritHandles,
+                  Cardinal CreationFlags, const char16_t* Environment, const char16_t* CurrentDirectory,
+                  const STARTUPINFOW& StartupInfo, PROCESS_INFORMATION& ProcessInformation);
+
+// Waits until a GUI process waits for input; returns 0 (at once on Linux).
+Cardinal WaitForInputIdle(THandle Process, Cardinal Milliseconds);
+// kStillActive while running; the exit code after; 128 + the signal number on
+// Linux for a process ended by a signal, except that a process ended by
+// TerminateProcess reports the exit code given there.
+bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode);
+// A handle of process ProcessId that allows TerminateProcess and nothing
+// else, not inheritable; 0 with the last error set when it cannot be opened.
+THandle OpenProcessForTerminate(Cardinal ProcessId);
+bool TerminateProcess(THandle Process, Cardinal ExitCode);
+// Process handles are closed with CloseHandle/CloseAndClear. On Linux a child
+// whose handle is closed before it ends is reaped by the platform layer; no
+// child of this program is ever left a zombie.
+
+}  // namespace os

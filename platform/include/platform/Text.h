@@ -1,0 +1,22 @@
+// Conversions between UTF-16 text and bytes in the system's ANSI code page
+// (CP_ACP on Windows; UTF-8 on Linux whatever the locale says), and the small
+// text helpers the component and the window use.
+#pragma once
+
+#include <platform/Types.h>
+
+// Decodes Count bytes; embedded NULs are kept. Invalid byte sequences become
+// U+FFFD each; never throws for bad input.
+String AnsiToString(const char* Data, std::size_t Count);
+inline String AnsiToString(const AnsiString& S) { return AnsiToString(S.data(), S.size()); }
+// Encodes text; characters the code page cannot hold become its default character.
+AnsiString StringToAnsi(const String& S);
+
+// UTF-8 for messages and test output (the same as the ANSI conversion on Linux).
+std::string StringToUtf8(const String& S);
+String Utf8ToString(const std::string& S);
+
+// Removes leading and trailing blanks and control characters (code units <= U+0020).
+String Trim(const String& S);
+// Lower-cases the ASCII letters A-Z only.
+String LowerCaseAscii(const String& S);

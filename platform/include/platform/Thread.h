@@ -1,0 +1,94 @@
+// Worker threads with the life cycle the component relies on.
+//
+// - A thread is created suspended and runs only after Start(), so that the
+//   creator can assign OnTerminate first.
+// - Execute() runs only if Terminate() has not been called before the thread
+//   began; an exception escaping Execute() is kept in FatalException() and not
+//   reported, and the thread then ends normally.
+// - At the end, FreeOnTerminate is read first; then, if OnTerminate is
+//   assigned, it is run in the main thread while the worker waits without
+//   time-out. The main thread checks again, just before calling, that
+//   OnTerminate is still assigned: clearing OnTerminate (in the main thread)
+//   and then telling the worker to stop guarantees that no callback follows.
+// - With FreeOnTerminate the object is deleted only after the callback has
+//   returned, so the callback may still use the thread object.
+// - An exception raised by the callback is handed back to the worker, which
+//   keeps it (in FatalException() when that is still empty) and ends.
+//
+// "The main thread" is the thread that pumps the application's message queue
+// (see Application.h); the callback runs when that queue is pumped.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include <platform/Object.h>
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+class TThread : public TObject {
+public:
+    TThread();  // always created suspended
+    // Deleting a started thread that has not ended (only allowed without
+    // FreeOnTerminate) terminates it and waits for its end first.
+    ~TThread() override;
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Starts the suspended thread; raises EOSError when no thread can be created.
+    void Start();
+    // Sets the terminated flag; Execute() is expected to look at it.
+    void Terminate();
+    bool Terminated() const { return FTerminated.load(); }
+    // True once Execute() has returned (or was skipped) and OnTerminate ran.
+    bool Finished() const { return FFinished.load(); }
+    // Blocks until the thread has finished. From the main thread it keeps
+    // pumping the application's queue, so that OnTerminate can run meanwhile.
+    // Not allowed with FreeOnTerminate (the object may be gone).
+    void WaitFor();
+
+    void SetFreeOnTerminate(bool Value) { FFreeOnTerminate.store(Value); }
+    bool FreeOnTerminate() const { return FFreeOnTerminate.load(); }
+    // Takes effect at Start() when set before, at once when set later.
+    void SetPriority(TThreadPriority Value);
+    TThreadPriority Priority() const { return FPriority; }
+    // The OS thread id, 0 before Start().
+    Cardinal ThreadID() const { return FThreadID.load(); }
+    std::exception_ptr FatalException() const { return FFatalException; }
+
+    // Main thread only (read there before the callback is made).
+    TNotifyEvent OnTerminate;
+
+protected:
+    virtual void Execute() = 0;
+
+private:
+    void ThreadMain();  // runs in the new thread
+    struct TNative;
+    std::unique_ptr<TNative> FNative;
+    std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FFinished{false};
+    std::atomic<bool> FFreeOnTerminate{false};
+    std::atomic<bool> FStarted{false};
+    std::atomic<Cardinal> FThreadID{0};
+    TThreadPriority FPriority = tpNormal;
+    std::exception_ptr FFatalException;
+};
+
+// A thread that can name itself for debuggers (SetThreadDescription /
+// pthread_setname_np).
+class TCustomThread : public TThread {
+public:
+    // The name given to debuggers; by default the class name.
+    virtual String ThreadName() const { return ClassName(); }
+
+protected:
+    // Names the calling thread; call it from Execute(). Failures are ignored.
+    static void NameThreadForDebugging(const String& Name);
+};
+
+// Runs Method in the main thread and waits for it; from the main thread it
+// just calls Method. An exception from Method is rethrown in the caller.
+void Synchronize(const std::function<void()>& Method);
+bool IsMainThread();

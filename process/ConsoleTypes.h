@@ -1,0 +1,63 @@
+// Types shared by the console process component and its readers and threads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <platform/Messages.h>
+#include <platform/Object.h>
+#include <platform/Set.h>
+#include <platform/Types.h>
+
+// The unit in which output is pulled and parsed, and the size of the input queue.
+constexpr Cardinal CPS_BUFFER_SIZE = 1024;
+using TCPSBuffer = std::array<char, CPS_BUFFER_SIZE>;
+
+// Posted to the component's notification window.
+// CPS_READ_AVAILABLE: bytes wait in a read thread; WPARAM = the TReader.
+// CPS_THREAD_FINISHED: a worker of a run ended; LPARAM = the run it belongs to.
+constexpr Cardinal CPS_READ_AVAILABLE = kUserMessage + 1;   // 1025
+constexpr Cardinal CPS_THREAD_FINISHED = kUserMessage + 2;  // 1026
+
+// S begins a new line when StartsOnNewLine is true; otherwise it replaces the
+// line delivered last.
+using TCPSReadEvent = std::function<void(TObject* Sender, const String& S, bool StartsOnNewLine)>;
+// One call per raw chunk, decoded as it arrived.
+using TCPSRawReadEvent = std::function<void(TObject* Sender, const String& S)>;
+using TCPSTerminateEvent = std::function<void(TObject* Sender, Cardinal ExitCode)>;
+
+enum TCPSState { psReady, psRunning, psWaiting };
+
+enum TConsoleOption { coOwnerData, coRedirect, coSeparateError };
+using TConsoleOptions = TSet<TConsoleOption>;
+
+enum TCPSFlag {
+    cfDefaultErrorMode,
+    cfNewConsole,
+    cfNewProcGroup,
+    cfSeparateWdm,
+    cfSharedWdm,
+    cfSuspended,
+    cfUnicode,
+    cfDetached
+};
+using TCPSFlags = TSet<TCPSFlag>;
+
+enum TProcessPriority { ppIdle, ppNormal, ppHigh, ppRealTime, ppBelowNormal, ppAboveNormal };
+
+// What an output reader needs of the component that owns it.
+class TReaderOwner {
+public:
+    // True when coOwnerData is set: the readers leave ConsoleOutput alone.
+    virtual bool OwnerData() const = 0;
+    // The notification window in the owner's thread (created on first use).
+    virtual THandle NotifyHandle() = 0;
+    // The object passed as Sender of every reader event.
+    virtual TObject* EventSender() = 0;
+    // The tag of the current run, posted as LPARAM of CPS_THREAD_FINISHED so
+    // that notifications of an abandoned run are told apart.
+    virtual std::intptr_t RunTag() const = 0;
+
+protected:
+    ~TReaderOwner() = default;
+};
