@@ -1,0 +1,293 @@
+#include "process/ConsoleProcess.h"
+
+#include <platform/Application.h>
+#include <platform/Errors.h>
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+#include <platform/Text.h>
+
+#include "process/ConsoleThread.h"
+#include "process/StdPipes.h"
+#include "process/WaitForProcessThread.h"
+
+namespace {
+
+const char16_t* const SProcessRunning = u"Cannot perform this operation when process is running";
+const char16_t* const SProcessNotRunning = u"Process is not running";
+
+Cardinal PriorityClass(TProcessPriority Priority)
+{
+    switch (Priority) {
+    case ppIdle: return os::kIdlePriorityClass;
+    case ppNormal: return os::kNormalPriorityClass;
+    case ppHigh: return os::kHighPriorityClass;
+    case ppRealTime: return os::kRealtimePriorityClass;
+    case ppBelowNormal: return os::kBelowNormalPriorityClass;
+    case ppAboveNormal: return os::kAboveNormalPriorityClass;
+    }
+    return os::kNormalPriorityClass;
+}
+
+// The creation flag of each TCPSFlag, in the order of the enumeration.
+constexpr Cardinal CreationFlagValues[] = {
+    os::kCreateDefaultErrorMode, os::kCreateNewConsole,   os::kCreateNewProcessGroup, os::kCreateSeparateWowVdm,
+    os::kCreateSharedWowVdm,     os::kCreateSuspended,    os::kCreateUnicodeEnvironment, os::kDetachedProcess,
+};
+
+// A blank text is passed to the OS as no text at all.
+const char16_t* TextOrNull(const String& S) { return S.empty() ? nullptr : S.c_str(); }
+
+}  // namespace
+
+TConsoleProcess::TConsoleProcess(TComponent* AOwner)
+    : TComponent(AOwner),
+      FEnvironment(std::make_unique<TStringList>()),
+      FStartupInfo(std::make_unique<TCPSStartupInfo>())
+{
+    FErrorReader = std::make_unique<TReader>(static_cast<TReaderOwner&>(*this));
+    FInputReader = std::make_unique<TReader>(static_cast<TReaderOwner&>(*this));
+}
+
+TConsoleProcess::~TConsoleProcess()
+{
+    try {
+        StopWatching();
+    } catch (...) {
+        // A handle that cannot be closed must not abort the destruction.
+    }
+    FErrorReader.reset();
+    FInputReader.reset();
+    FEnvironment.reset();
+    FStartupInfo.reset();
+    if (FHandle != 0)
+        DeallocateHWnd(FHandle);
+    CloseAndClear(FProcessInfo.hProcess);
+    CloseAndClear(FProcessInfo.hThread);
+}
+
+void TConsoleProcess::SetCommandLine(const String& Value)
+{
+    // A fresh copy, never shared with the caller's text.
+    FCommandLine.assign(Value.data(), Value.size());
+}
+
+void TConsoleProcess::SetEnvironment(const TStrings& Value) { FEnvironment->Assign(Value); }
+
+void TConsoleProcess::SetStartupInfo(const TCPSStartupInfo& Value) { FStartupInfo->Assign(Value); }
+
+void TConsoleProcess::SetWaitForTerminate(bool Value)
+{
+    ResetToReady();
+    FWaitForTerminate = Value;
+}
+
+void TConsoleProcess::SetOnRead(TCPSReadEvent Value) { FInputReader->OnRead = std::move(Value); }
+void TConsoleProcess::SetOnRawRead(TCPSRawReadEvent Value) { FInputReader->OnRawRead = std::move(Value); }
+void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead = std::move(Value); }
+void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
+
+TStrings& TConsoleProcess::ConsoleOutput() { return FInputReader->ConsoleOutput(); }
+
+void TConsoleProcess::EnsureNotWatching() const
+{
+    if (FState == psWaiting && FRunningThreadCount > 0)
+        throw EComponentError(SProcessRunning);
+}
+
+void TConsoleProcess::EnsureIdle() const
+{
+    if (FState != psReady)
+        throw EComponentError(SProcessRunning);
+}
+
+void TConsoleProcess::EnsureStarted() const
+{
+    if (FState == psReady)
+        throw EComponentError(SProcessNotRunning);
+}
+
+void TConsoleProcess::ReleaseProcessHandles()
+{
+    if (!CloseAndClear(FProcessInfo.hProcess))
+        RaiseLastOSError(u"CloseHandle(process)");
+    if (!CloseAndClear(FProcessInfo.hThread))
+        RaiseLastOSError(u"CloseHandle(thread)");
+}
+
+void TConsoleProcess::ResetToReady()
+{
+    EnsureNotWatching();
+    FState = psReady;
+    ReleaseProcessHandles();
+    FRunningThreadCount = 0;
+}
+
+void TConsoleProcess::MarkRunning()
+{
+    EnsureIdle();
+    FState = psRunning;
+    ReleaseProcessHandles();
+}
+
+void TConsoleProcess::MarkWaiting(Integer Count)
+{
+    EnsureIdle();
+    FState = psWaiting;
+    FRunningThreadCount = Count;
+}
+
+THandle TConsoleProcess::NotifyHandle()
+{
+    if (FHandle == 0)
+        FHandle = AllocateHWnd([this](TMessage& Msg) { NotifyWndProc(Msg); });
+    return FHandle;
+}
+
+Cardinal TConsoleProcess::ProcessCreationFlags() const
+{
+    Cardinal Flags = PriorityClass(FPriority);
+    for (unsigned Bit = 0; Bit < sizeof(CreationFlagValues) / sizeof(CreationFlagValues[0]); ++Bit)
+        if (FCreationFlags.Contains(static_cast<TCPSFlag>(Bit)))
+            Flags |= CreationFlagValues[Bit];
+    return Flags;
+}
+
+void TConsoleProcess::Run()
+{
+    ResetToReady();
+    FProcessInfo = os::PROCESS_INFORMATION{};
+    const Cardinal Flags = ProcessCreationFlags();
+    const String AppName = Trim(FApplicationName);
+    const String Directory = Trim(FCurrentDirectory);
+    // Raises for an empty entry before anything has been created.
+    const String EnvironmentBlock = FEnvironment->Count() > 0 ? StringsToMultiSz(*FEnvironment) : String();
+
+    TRWEHandles Local;
+    TRWEHandles Child;
+    os::STARTUPINFOW StartupRecord = FStartupInfo->StartupInfo();
+    const bool Redirect = FConsoleOptions.Contains(coRedirect);
+    const bool SeparateError = FConsoleOptions.Contains(coSeparateError);
+    if (Redirect) {
+        CreateStdPipes(Local, Child, SeparateError);
+        StartupRecord.dwFlags |= os::kStartfUseStdHandles;
+        StartupRecord.hStdInput = os::HandleToField(Child.Read());
+        StartupRecord.hStdOutput = os::HandleToField(Child.Write());
+        StartupRecord.hStdError = os::HandleToField(Child.Error());
+    }
+
+    // The command line is passed as the component's own writable copy; an
+    // empty one as an empty text, never as none.
+    if (!os::StartProcess(TextOrNull(AppName), FCommandLine.data(), Redirect, Flags,
+                          EnvironmentBlock.empty() ? nullptr : EnvironmentBlock.c_str(), TextOrNull(Directory),
+                          StartupRecord, FProcessInfo)) {
+        const Cardinal Error = os::GetLastError();
+        ReleaseProcessHandles();
+        RaiseOSError(Error, u"CreateProcess");
+    }
+
+    ++FRunTag;
+    if (Redirect) {
+        MarkWaiting(SeparateError ? 3 : 2);
+        try {
+            StartWatchThread(std::make_unique<TConsoleThread>(FProcessInfo.hProcess, Local.ExtractWrite()));
+            FInputReader->CreateThread(Local.ExtractRead());
+            if (SeparateError)
+                FErrorReader->CreateThread(Local.ExtractError());
+        } catch (...) {
+            // A worker could not be created or started: stop the ones that
+            // run, so that the component is consistent again and the next Run
+            // works. The child itself keeps running, as after StopWaiting.
+            StopWatching();
+            throw;
+        }
+    } else if (FWaitForTerminate) {
+        MarkWaiting(1);
+        try {
+            StartWatchThread(std::make_unique<TWaitForProcessThread>(FProcessInfo.hProcess));
+        } catch (...) {
+            StopWatching();
+            throw;
+        }
+    } else {
+        os::WaitForInputIdle(FProcessInfo.hProcess, kInfinite);
+        MarkRunning();
+    }
+    // Local and Child close what is left in them here: the child's ends (the
+    // child holds its own copies) and, after a failure, the local ends.
+}
+
+void TConsoleProcess::StartWatchThread(std::unique_ptr<TWaitForProcessThread> Thread)
+{
+    Thread->OnTerminate = [this](TObject* Sender) { WatchThreadDone(Sender); };
+    // A thread that fails to start is still owned here and deleted.
+    Thread->Start();
+    FWaitThread = Thread.release();
+}
+
+void TConsoleProcess::NotifyWndProc(TMessage& Msg)
+{
+    try {
+        switch (Msg.Msg) {
+        case CPS_READ_AVAILABLE:
+            DrainReader(*static_cast<TReader*>(reinterpret_cast<TObject*>(Msg.WParam)));
+            break;
+        case CPS_THREAD_FINISHED:
+            WorkerFinished(Msg.LParam);
+            break;
+        default:
+            DefaultWindowProc(FHandle, Msg);
+            return;
+        }
+    } catch (...) {
+        Application->HandleException(this);
+    }
+    Msg.Result = 0;
+}
+
+void TConsoleProcess::WatchThreadDone(TObject* Sender)
+{
+    FExitCode = static_cast<TWaitForProcessThread*>(Sender)->ExitCode();
+    FWaitThread = nullptr;
+    os::PostWindowMessage(NotifyHandle(), CPS_THREAD_FINISHED, 0, FRunTag);
+}
+
+void TConsoleProcess::WorkerFinished(std::intptr_t Tag)
+{
+    // A notification of an abandoned run is stale: its count was dropped.
+    if (FState != psWaiting || Tag != FRunTag)
+        return;
+    if (--FRunningThreadCount == 0) {
+        ResetToReady();
+        if (OnTerminate)
+            OnTerminate(this, FExitCode);
+    }
+}
+
+void TConsoleProcess::StopWatching()
+{
+    if (FState != psWaiting)
+        return;
+    if (FWaitThread != nullptr) {
+        // Cleared first, so that no callback reaches this component; the
+        // thread waits on its own copy of the process handle, so closing ours
+        // below cannot pull the handle from under its wait.
+        FWaitThread->OnTerminate = nullptr;
+        FWaitThread->TerminateThread();
+        FWaitThread = nullptr;
+    }
+    FInputReader->Terminate();
+    FErrorReader->Terminate();
+    FRunningThreadCount = 0;
+    ResetToReady();
+}
+
+void TConsoleProcess::StopWaiting() { StopWatching(); }
+
+bool TConsoleProcess::Write(const AnsiString& S)
+{
+    if (auto* Thread = dynamic_cast<TConsoleThread*>(FWaitThread))
+        return Thread->Write(S);
+    return false;
+}
+
+bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }

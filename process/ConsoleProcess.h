@@ -1,0 +1,134 @@
+// TConsoleProcess: starts one child process at a time, optionally with its
+// standard handles on pipes, reads its output on background threads, feeds
+// its input, watches it until it ends and reports its exit code, and can kill
+// it, its process tree, or ask its windows to close.
+//
+// Everything public belongs to the main thread: events are raised there, from
+// the component's notification window, while the application's queue is
+// pumped.
+#pragma once
+
+#include <memory>
+
+#include <platform/Object.h>
+#include <platform/Process.h>
+#include <platform/Strings.h>
+#include <platform/Thread.h>
+
+#include "process/ConsoleTypes.h"
+#include "process/Reader.h"
+#include "process/StartupInfo.h"
+
+class TWaitForProcessThread;
+
+class TConsoleProcess : public TComponent, private TReaderOwner {
+public:
+    explicit TConsoleProcess(TComponent* AOwner);
+    ~TConsoleProcess() override;
+
+    // Settings. Blank texts (only blanks and control characters) in
+    // ApplicationName and CurrentDirectory mean none.
+    const String& ApplicationName() const { return FApplicationName; }
+    void SetApplicationName(const String& Value) { FApplicationName = Value; }
+    // Kept as the component's own writable copy, as the OS may change it.
+    const String& CommandLine() const { return FCommandLine; }
+    void SetCommandLine(const String& Value);
+    TCPSFlags CreationFlags() const { return FCreationFlags; }
+    void SetCreationFlags(TCPSFlags Value) { FCreationFlags = Value; }
+    const String& CurrentDirectory() const { return FCurrentDirectory; }
+    void SetCurrentDirectory(const String& Value) { FCurrentDirectory = Value; }
+    // Entries NAME=value; empty: the child inherits this program's environment.
+    TStrings& Environment() { return *FEnvironment; }
+    void SetEnvironment(const TStrings& Value);
+    TProcessPriority Priority() const { return FPriority; }
+    void SetPriority(TProcessPriority Value) { FPriority = Value; }
+    TCPSStartupInfo& StartupInfo() { return *FStartupInfo; }
+    void SetStartupInfo(const TCPSStartupInfo& Value);
+    // Watch a child started without redirection. Setting it returns to
+    // psReady; raises while a watched child still has live threads.
+    bool WaitForTerminate() const { return FWaitForTerminate; }
+    void SetWaitForTerminate(bool Value);
+    TConsoleOptions ConsoleOptions() const { return FConsoleOptions; }
+    void SetConsoleOptions(TConsoleOptions Value) { FConsoleOptions = Value; }
+
+    // Raised once after a watched child has ended and every worker finished.
+    TCPSTerminateEvent OnTerminate;
+    // Output events of standard output; stored in InputReader.
+    void SetOnRead(TCPSReadEvent Value);
+    void SetOnRawRead(TCPSRawReadEvent Value);
+    // Output events of a separate standard error; stored in ErrorReader.
+    void SetOnErrorRead(TCPSReadEvent Value);
+    void SetOnErrorRawRead(TCPSRawReadEvent Value);
+
+    // The last child; the handles are open only while it is watched.
+    const os::PROCESS_INFORMATION& ProcessInfo() const { return FProcessInfo; }
+    TCPSState State() const { return FState; }
+    // The lines of standard output, unless coOwnerData is set.
+    TStrings& ConsoleOutput();
+    TBaseReader& InputReader() { return *FInputReader; }
+    TBaseReader& ErrorReader() { return *FErrorReader; }
+
+    // Starts the child. Raises EComponentError while a watched child still
+    // runs, EListError for an empty environment entry, EOSError when pipes or
+    // the process cannot be created (the component is then back in psReady).
+    void Run();
+    // Stops watching the child without stopping it; no OnTerminate follows.
+    void StopWaiting();
+    // Queue bytes for the child's standard input: all or nothing, false when
+    // they are not queued (no redirected child, input closed, queue full).
+    bool Write(const AnsiString& S);
+    // Write of S followed by CR LF.
+    bool WriteLn(const AnsiString& S);
+
+    // Kill the last child (exit code 0); raise "Process is not running" in
+    // psReady and the OS error when it cannot be opened.
+    void Terminate();
+    // Kill the last child and all its descendants, the deepest first.
+    void TerminateTree();
+    // Post WM_CLOSE to the child's visible and console windows, or WM_QUIT to
+    // their threads; true when the child has at least one top-level window.
+    bool CloseApplication(bool SendQuit);
+
+private:
+    // TReaderOwner
+    bool OwnerData() const override { return FConsoleOptions.Contains(coOwnerData); }
+    THandle NotifyHandle() override;
+    TObject* EventSender() override { return this; }
+    std::intptr_t RunTag() const override { return FRunTag; }
+
+    void EnsureNotWatching() const;
+    void EnsureIdle() const;
+    void EnsureStarted() const;
+    void ReleaseProcessHandles();
+    void ResetToReady();
+    void MarkRunning();
+    void MarkWaiting(Integer Count);
+    Cardinal ProcessCreationFlags() const;
+    void StartWatchThread(std::unique_ptr<TWaitForProcessThread> Thread);
+    void NotifyWndProc(TMessage& Msg);
+    void DrainReader(TReader& Reader) { Reader.DrainThreadBuffer(); }
+    void WatchThreadDone(TObject* Sender);
+    void WorkerFinished(std::intptr_t Tag);
+    void StopWatching();
+
+    String FApplicationName;
+    String FCommandLine;
+    TCPSFlags FCreationFlags{cfUnicode};
+    String FCurrentDirectory;
+    std::unique_ptr<TStringList> FEnvironment;
+    TCPSState FState = psReady;
+    std::unique_ptr<TCPSStartupInfo> FStartupInfo;
+    TProcessPriority FPriority = ppNormal;
+    os::PROCESS_INFORMATION FProcessInfo{};
+    bool FWaitForTerminate = true;
+    TConsoleOptions FConsoleOptions{coOwnerData};
+    TWaitForProcessThread* FWaitThread = nullptr;  // frees itself
+    std::unique_ptr<TReader> FInputReader;
+    std::unique_ptr<TReader> FErrorReader;
+    THandle FHandle = 0;
+    Cardinal FExitCode = 0;
+    Integer FRunningThreadCount = 0;
+    // Counts runs, so that a notification posted by a worker of an abandoned
+    // run is not counted by a later one.
+    std::intptr_t FRunTag = 0;
+};
