@@ -1,0 +1,147 @@
+#include "process/ConsoleThread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include <platform/Errors.h>
+#include <platform/Handles.h>
+#include <platform/Process.h>
+
+TConsoleThread::TConsoleThread(THandle ProcessHandle, THandle AWriteHandle)
+try : TWaitForProcessThread(ProcessHandle), FWriteHandle(AWriteHandle) {
+    FWriteEvent = os::CreateManualResetEvent();
+    if (FWriteEvent == 0)
+        RaiseLastOSError(u"CreateEvent");
+} catch (...) {
+    // The write end was handed over with the call; nobody else will close it.
+    THandle Orphan = AWriteHandle;
+    CloseAndClear(Orphan);
+}
+
+TConsoleThread::~TConsoleThread()
+{
+    CloseAndClear(FWriteHandle);
+    CloseAndClear(FWriteEvent);
+}
+
+bool TConsoleThread::Write(const AnsiString& S)
+{
+    if (S.empty())
+        return true;
+    std::lock_guard Lock(FWriteLock);
+    if (FWriteHandle == 0 || FCloseRequested)
+        return false;
+    if (S.size() > CPS_BUFFER_SIZE - FOutputBufferEnd)
+        return false;
+    std::memcpy(FOutputBuffer.data() + FOutputBufferEnd, S.data(), S.size());
+    FOutputBufferEnd += static_cast<Cardinal>(S.size());
+    // Set under the lock that FlushOutput resets it under: no wake-up is lost.
+    os::SetEvent(FWriteEvent);
+    return true;
+}
+
+void TConsoleThread::CloseWrite()
+{
+    std::lock_guard Lock(FWriteLock);
+    if (FWriting)
+        FCloseRequested = true;
+    else
+        CloseAndClear(FWriteHandle);
+}
+
+bool TConsoleThread::WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)
+{
+    return os::WriteFile(Handle, Data, Count, Written);
+}
+
+bool TConsoleThread::FinishFlush()
+{
+    if (FOutputBufferEnd == 0)
+        os::ResetEvent(FWriteEvent);
+    return FWriteHandle != 0;
+}
+
+Cardinal TConsoleThread::RetryDelay() const
+{
+    if (FFailedWrites == 0)
+        return 0;
+    return kFirstRetryDelayMs << (FFailedWrites - 1);
+}
+
+bool TConsoleThread::FlushOutput()
+{
+    // The bytes are copied out and written without the lock, so that Write
+    // and CloseWrite never wait for a child that does not read. They stay in
+    // the queue until written: Write only appends behind them.
+    TCPSBuffer Pending;
+    Cardinal Count = 0;
+    THandle Handle = 0;
+    {
+        std::lock_guard Lock(FWriteLock);
+        if (FWriteHandle == 0 || FOutputBufferEnd == 0) {
+            FFailedWrites = 0;
+            return FinishFlush();
+        }
+        Handle = FWriteHandle;
+        Count = FOutputBufferEnd;
+        std::memcpy(Pending.data(), FOutputBuffer.data(), Count);
+        FWriting = true;
+    }
+
+    Cardinal Written = 0;
+    const bool Succeeded = WritePipe(Handle, Pending.data(), Count, Written);
+    const Cardinal Error = Succeeded ? 0 : os::GetLastError();
+
+    std::lock_guard Lock(FWriteLock);
+    FWriting = false;
+    if (Succeeded && Written > 0) {
+        Written = std::min(Written, Count);
+        std::memmove(FOutputBuffer.data(), FOutputBuffer.data() + Written, FOutputBufferEnd - Written);
+        FOutputBufferEnd -= Written;
+        FFailedWrites = 0;
+    } else if (!Succeeded && (Error == kErrorNoData || Error == kErrorBrokenPipe)) {
+        CloseAndClear(FWriteHandle);
+    } else if (++FFailedWrites >= kMaxFailedWrites) {
+        // Retrying at once would spin at full CPU for as long as the fault
+        // lasts; after a few spaced retries the pipe is given up like a broken
+        // one, so Write reports the failure and the child gets end-of-input.
+        CloseAndClear(FWriteHandle);
+    }
+    if (FCloseRequested) {
+        FCloseRequested = false;
+        CloseAndClear(FWriteHandle);
+    }
+    if (FWriteHandle == 0)
+        FFailedWrites = 0;
+    return FinishFlush();
+}
+
+void TConsoleThread::Execute()
+{
+    const THandle Handles[] = {FCloseEvent, FProcessHandle, FWriteEvent};
+    Cardinal Count = 3;
+    os::WaitForInputIdle(FProcessHandle, kInfinite);
+    while (!Terminated()) {
+        // After a write that made no progress the write event is still set:
+        // wait for the delay on the other two handles instead of retrying
+        // at once.
+        const Cardinal Delay = RetryDelay();
+        const Cardinal Signalled =
+            Delay != 0 ? os::WaitForAny(Handles, 2, Delay) : os::WaitForAny(Handles, Count);
+        if (Signalled == 0) {
+            FExitCode = kStoppedExitCode;
+            break;
+        }
+        if (Signalled == 1) {
+            CaptureExitCode();
+            break;
+        }
+        if (Signalled == 2 || Signalled == kWaitTimeout) {
+            if (!FlushOutput())
+                Count = 2;
+            continue;
+        }
+        break;
+    }
+}

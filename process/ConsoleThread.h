@@ -1,0 +1,62 @@
+// A watch thread that also feeds the child's standard input from a small
+// queue filled by the main thread.
+#pragma once
+
+#include <platform/CriticalSection.h>
+
+#include "process/ConsoleTypes.h"
+#include "process/WaitForProcessThread.h"
+
+class TConsoleThread : public TWaitForProcessThread {
+public:
+    // Writes that fail with an error other than a broken pipe, or that write
+    // nothing, are retried after a delay that doubles from kFirstRetryDelayMs;
+    // after kMaxFailedWrites of them in a row the input pipe counts as broken.
+    static constexpr Cardinal kFirstRetryDelayMs = 10;
+    static constexpr Cardinal kMaxFailedWrites = 8;
+
+    // Takes ownership of AWriteHandle, the write end of the child's standard
+    // input pipe, also when it raises EOSError. Does not name the thread.
+    TConsoleThread(THandle ProcessHandle, THandle AWriteHandle);
+    // Closes the write end: this is what gives the child end-of-input.
+    ~TConsoleThread() override;
+
+    // Queues S for the child, all or nothing; true when queued (an empty S:
+    // always true). False when the write end is closed or S does not fit in
+    // the free part of the CPS_BUFFER_SIZE-byte queue. Never waits for the
+    // child: the lock is not held while a pipe write blocks.
+    bool Write(const AnsiString& S);
+    // Closes the write end; bytes still queued are dropped. During a pipe
+    // write the close is left to the thread, right after that write.
+    void CloseWrite();
+
+protected:
+    void Execute() override;
+    // Writes the queued bytes once; false when the write end is closed.
+    bool FlushOutput();
+    // The pipe write itself (os::WriteFile); tests replace it to make a write
+    // fail, write nothing or stall.
+    virtual bool WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written);
+
+    THandle FWriteHandle = 0;  // write end of the child's stdin pipe; owned; 0 once closed
+    THandle FWriteEvent = 0;   // manual reset, signalled while bytes are queued; owned
+    TCriticalSection FWriteLock;
+    TCPSBuffer FOutputBuffer{};
+    Cardinal FOutputBufferEnd = 0;
+
+private:
+    // Under FWriteLock: resets the write event when the queue is empty;
+    // returns whether the write end is still open.
+    bool FinishFlush();
+    // How long to wait before retrying a write that made no progress; 0 when
+    // the last write made progress.
+    Cardinal RetryDelay() const;
+
+    // Closing FWriteHandle while another thread writes to it would let the
+    // handle value be reused under that write, so a pipe write in progress
+    // (FWriting, under FWriteLock) defers CloseWrite to its end
+    // (FCloseRequested).
+    bool FWriting = false;
+    bool FCloseRequested = false;
+    Cardinal FFailedWrites = 0;  // console thread only
+};

@@ -1,0 +1,53 @@
+// The three anonymous pipes between a redirected child and this process, and
+// the handle triples that hold their ends.
+#pragma once
+
+#include <array>
+
+#include <platform/Object.h>
+#include <platform/Types.h>
+
+// Three handles (read, write, error), 0 = none. Every non-zero handle held is
+// owned and closed when replaced, cleared or destroyed.
+class TRWEHandles : public TObject {
+public:
+    TRWEHandles() = default;
+    ~TRWEHandles() override;
+    TRWEHandles(const TRWEHandles&) = delete;
+    TRWEHandles& operator=(const TRWEHandles&) = delete;
+
+    // The handle in a slot; ownership stays here.
+    THandle Read() const { return FHandle[0]; }
+    THandle Write() const { return FHandle[1]; }
+    THandle Error() const { return FHandle[2]; }
+    // Replaces a slot's handle, closing the old one; storing the value the
+    // slot already holds changes nothing.
+    void SetRead(THandle Value) { SetHandle(0, Value); }
+    void SetWrite(THandle Value) { SetHandle(1, Value); }
+    void SetError(THandle Value) { SetHandle(2, Value); }
+    // Hands a slot's handle over to the caller and leaves 0 behind.
+    THandle ExtractRead() { return Extract(0); }
+    THandle ExtractWrite() { return Extract(1); }
+    THandle ExtractError() { return Extract(2); }
+    // Closes and clears the slots in the order read, write, error.
+    void Clear();
+
+private:
+    void SetHandle(int Index, THandle Value);
+    THandle Extract(int Index);
+
+    std::array<THandle, 3> FHandle{};
+};
+
+// A copy of Source within this process with the same access. CloseSource true:
+// the copy is private and Source is closed by the call (also when it fails);
+// false: the copy is inheritable and Source stays open. Raises EOSError.
+THandle DuplicateLocalHandle(THandle Source, bool CloseSource);
+
+// Creates the child's standard output, error and input pipes, in that order,
+// for every slot of Child that is still 0: the child's ends are inheritable,
+// the ends kept in Local are private copies. Without SeparateError, Child's
+// error handle is an inheritable copy of its output handle and Local's error
+// slot stays 0. Raises EOSError; the handles made until then stay in the two
+// triples, so that destroying them closes everything.
+void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError);

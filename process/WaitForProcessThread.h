@@ -1,0 +1,36 @@
+// A worker that watches a started child until it ends and keeps its exit code.
+#pragma once
+
+#include <platform/Thread.h>
+#include <platform/Types.h>
+
+class TWaitForProcessThread : public TCustomThread {
+public:
+    // The exit code reported when a stop request ended the wait.
+    static constexpr Cardinal kStoppedExitCode = 0xFFFFFFFF;
+
+    // Created suspended, freeing itself at the end, one step below normal
+    // priority. The thread waits on its own copy of ProcessHandle, so the
+    // caller may close its handle at any time. Raises EOSError.
+    explicit TWaitForProcessThread(THandle ProcessHandle);
+    ~TWaitForProcessThread() override;
+
+    // Asks the thread to stop: sets the terminated flag and wakes its wait.
+    void TerminateThread();
+    // The child's exit code; kStoppedExitCode when a stop request woke the
+    // wait; 0 when the wait never ended normally (stopped before the body
+    // ran, or the wait failed). Read it once the body has returned, e.g. in
+    // OnTerminate.
+    Cardinal ExitCode() const { return FExitCode; }
+
+protected:
+    // Names the thread (ThreadName(): the class name), then waits for the
+    // child's end or a stop request.
+    void Execute() override;
+    // Reads the exit code of the ended child into FExitCode; raises EOSError.
+    void CaptureExitCode();
+
+    Cardinal FExitCode = 0;
+    THandle FCloseEvent = 0;    // manual reset, signalled to stop the thread; owned
+    THandle FProcessHandle = 0; // this thread's own copy of the child's handle; owned
+};
