@@ -1,0 +1,175 @@
+// Throughput of a reader: bytes written to a pipe by a thread, read by the
+// read thread, pulled and cut into lines in the main thread, against a plain
+// loop of 1024-byte reads on the same kind of pipe in the same run.
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include <platform/Application.h>
+#include <platform/Errors.h>
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+
+#include "process/Reader.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// The owner a component would be: routes notifications to the reader.
+class TBenchOwner : public TObject, public TReaderOwner {
+public:
+    ~TBenchOwner() override
+    {
+        if (FHandle != 0)
+            DeallocateHWnd(FHandle);
+    }
+    bool OwnerData() const override { return true; }
+    THandle NotifyHandle() override
+    {
+        if (FHandle == 0)
+            FHandle = AllocateHWnd([this](TMessage& Message) {
+                if (Message.Msg == CPS_READ_AVAILABLE)
+                    static_cast<TReader*>(reinterpret_cast<TObject*>(Message.WParam))->DrainThreadBuffer();
+                else if (Message.Msg == CPS_THREAD_FINISHED)
+                    ++Finished;
+            });
+        return FHandle;
+    }
+    TObject* EventSender() override { return this; }
+    std::intptr_t RunTag() const override { return 0; }
+    int Finished = 0;
+
+private:
+    THandle FHandle = 0;
+};
+
+// 1 MiB of 80-byte lines (79 characters and LF).
+std::string LineBlock()
+{
+    std::string Block;
+    for (std::size_t I = 0; Block.size() < kMiB; ++I) {
+        std::string Line(79, static_cast<char>('a' + I % 26));
+        Block += Line + '\n';
+    }
+    Block.resize(kMiB);
+    Block.back() = '\n';
+    return Block;
+}
+
+// One line of Size bytes whose only LF is its last byte.
+std::string LongLine(std::size_t Size)
+{
+    std::string Line(Size, 'x');
+    Line.back() = '\n';
+    return Line;
+}
+
+// Writes Block Times times into the pipe's write end and closes it.
+std::thread StartWriter(THandle& WriteEnd, const std::string& Block, std::size_t Times)
+{
+    return std::thread([&WriteEnd, &Block, Times] {
+        for (std::size_t I = 0; I < Times; ++I) {
+            const char* Data = Block.data();
+            std::size_t Left = Block.size();
+            while (Left > 0) {
+                Cardinal Written = 0;
+                if (!os::WriteFile(WriteEnd, Data, static_cast<Cardinal>(Left), Written))
+                    throw std::runtime_error("pipe write failed");
+                Data += Written;
+                Left -= Written;
+            }
+        }
+        CloseAndClear(WriteEnd);
+    });
+}
+
+void MakePipe(THandle& ReadEnd, THandle& WriteEnd)
+{
+    if (!os::CreatePipe(ReadEnd, WriteEnd, false))
+        RaiseLastOSError(u"CreatePipe");
+}
+
+void PlainReadLoop(benchmark::State& State, const std::string& Block, std::size_t Times)
+{
+    char Buffer[CPS_BUFFER_SIZE];
+    for (auto _ : State) {
+        THandle ReadEnd = 0;
+        THandle WriteEnd = 0;
+        MakePipe(ReadEnd, WriteEnd);
+        std::thread Writer = StartWriter(WriteEnd, Block, Times);
+        std::size_t Total = 0;
+        Cardinal Count = 0;
+        while (os::ReadFile(ReadEnd, Buffer, sizeof Buffer, Count))
+            Total += Count;
+        Writer.join();
+        CloseAndClear(ReadEnd);
+        if (Total != Block.size() * Times)
+            State.SkipWithError("bytes lost");
+        benchmark::DoNotOptimize(Total);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * Times));
+}
+
+void ReaderRun(benchmark::State& State, const std::string& Block, std::size_t Times)
+{
+    for (auto _ : State) {
+        TBenchOwner Owner;
+        TReader Reader(Owner);
+        std::size_t Lines = 0;
+        std::size_t Characters = 0;
+        Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+            Lines += StartsOnNewLine;
+            Characters += S.size();
+        };
+        THandle ReadEnd = 0;
+        THandle WriteEnd = 0;
+        MakePipe(ReadEnd, WriteEnd);
+        Reader.CreateThread(ReadEnd);
+        std::thread Writer = StartWriter(WriteEnd, Block, Times);
+        const bool Done = Application->WaitUntil([&] { return Owner.Finished == 1; }, std::chrono::minutes(5));
+        Writer.join();
+        if (!Done)
+            State.SkipWithError("the reader did not finish");
+        benchmark::DoNotOptimize(Characters);
+        State.counters["lines"] = static_cast<double>(Lines);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * Times));
+}
+
+void BM_PlainReadLoop_64MiB_80ByteLines(benchmark::State& State)
+{
+    static const std::string Block = LineBlock();
+    PlainReadLoop(State, Block, 64);
+}
+
+void BM_Reader_64MiB_80ByteLines(benchmark::State& State)
+{
+    static const std::string Block = LineBlock();
+    ReaderRun(State, Block, 64);
+}
+
+// One line of 2, 4 or 8 MiB: the time should grow linearly with its length.
+void BM_PlainReadLoop_LongLine(benchmark::State& State)
+{
+    const std::string Line = LongLine(static_cast<std::size_t>(State.range(0)) * kMiB);
+    PlainReadLoop(State, Line, 1);
+}
+
+void BM_Reader_LongLine(benchmark::State& State)
+{
+    const std::string Line = LongLine(static_cast<std::size_t>(State.range(0)) * kMiB);
+    ReaderRun(State, Line, 1);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainReadLoop_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reader_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadLoop_LongLine)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reader_LongLine)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,71 @@
+// The background thread that reads one of the child's output pipes into a
+// growable buffer, from which its owner pulls the bytes in 1024-byte pieces.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+
+#include <platform/CriticalSection.h>
+#include <platform/Thread.h>
+
+#include "ConsoleTypes.h"
+
+class TReadThread : public TThread {
+public:
+    // The input buffer starts at one piece and doubles up to this bound.
+    static constexpr Cardinal kInitialInputBufferSize = CPS_BUFFER_SIZE;
+    static constexpr Cardinal kMaxInputBufferSize = 131072;
+    // Failed reads in a row (other than a broken pipe) that end the loop.
+    static constexpr Cardinal kMaxFailedReads = 3;
+
+    // Created suspended, FreeOnTerminate, priority tpLower. Takes ownership of
+    // AReadHandle. AOwner is never dereferenced: it is the WPARAM of every
+    // CPS_READ_AVAILABLE posted to the window ADestHandle.
+    TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHandle);
+    ~TReadThread() override;
+
+    // Moves the oldest min(1024, waiting) bytes into ABuffer and sets
+    // ABufferSize; false (ABufferSize untouched) when nothing is waiting.
+    bool ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize);
+    // Closes the read end; the loop then ends after the read in progress.
+    void CloseRead();
+    // Stop request: sets the terminated flag, ends a wait for room at once
+    // and closes the read end.
+    void TerminateThread();
+
+protected:
+    void Execute() override;
+    // Stores Size bytes behind those waiting, then posts CPS_READ_AVAILABLE
+    // (also for 0 bytes). When they do not fit in the largest buffer it waits
+    // until the owner has pulled enough, so the pipe fills and the child
+    // blocks instead of output being dropped. After a stop request the bytes
+    // are dropped and nothing is posted.
+    void AppendInput(const char* Buffer, Cardinal Size);
+
+    TObject* FOwner;
+    THandle FReadHandle;  // owned; 0 once closed
+    TCriticalSection FReadLock;
+    THandle FDestHandle;  // not owned
+    std::unique_ptr<char[]> FPreBuffer;
+    // A ring: the FInputBufferEnd waiting bytes start at FInputBufferStart
+    // and wrap at FInputBufferSize, so neither a pull nor an append moves the
+    // bytes that stay.
+    std::unique_ptr<char[]> FInputBuffer;
+    Cardinal FInputBufferSize = kInitialInputBufferSize;
+    Cardinal FInputBufferEnd = 0;  // number of bytes waiting
+    Cardinal FInputBufferStart = 0;
+
+private:
+    // Closing the read end while this thread is about to read it would let
+    // another open() reuse the handle's number under that read (and on
+    // Windows CloseHandle can block behind a pending synchronous read). So the
+    // thread marks its reads (FReading, under FReadLock) and a CloseRead that
+    // comes during one only clears FReadHandle; the thread closes the handle
+    // itself when the read returns (FCloseAfterRead). Nothing observable
+    // changes: a blocked read keeps the pipe end open until it returns anyway.
+    bool FReading = false;
+    bool FCloseAfterRead = false;
+    // Signalled when the owner pulls bytes, and by a stop request.
+    std::condition_variable_any FRoomAvailable;
+    bool FWaitingForRoom = false;
+};

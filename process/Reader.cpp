@@ -1,0 +1,318 @@
+#include "Reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <platform/Application.h>
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+#include <platform/Text.h>
+
+#include "ReadThread.h"
+
+namespace {
+
+// The bytes the scan acts on; everything else is text.
+constexpr bool IsControl(unsigned char Byte)
+{
+    return Byte == 0x00 || Byte == 0x07 || Byte == 0x08 || Byte == 0x09 || Byte == 0x0A || Byte == 0x0D;
+}
+
+// True when one of the eight bytes at Data is below 0x0E (the classic test
+// for a byte below n in a word, exact for n <= 0x80).
+bool HasByteBelow0E(const char* Data)
+{
+    std::uint64_t Word;
+    std::memcpy(&Word, Data, sizeof Word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    return ((Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80)) != 0;
+}
+
+// True when a character of the ANSI code page surely ends before byte End of
+// Line, whatever follows. A byte below 0x80 is never the first byte of a
+// longer character in UTF-8 or a double-byte code page; one below 0x40 is
+// never a trail byte either, and after another byte below 0x80 it cannot be
+// one.
+bool EndsCharacter(const AnsiString& Line, std::size_t End)
+{
+    const auto Last = static_cast<unsigned char>(Line[End - 1]);
+    if (Last < 0x40)
+        return true;
+    return Last < 0x80 && (End == 1 || static_cast<unsigned char>(Line[End - 2]) < 0x80);
+}
+
+}  // namespace
+
+TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
+    : FCreateProcess(ACreateProcess), FConsoleOutput(std::make_unique<TStringList>())
+{
+}
+
+TBaseReader::~TBaseReader() = default;
+
+void TReader::CreateThread(THandle AReadHandle)
+{
+    Terminate();
+    FStartsOnNewLine = true;
+    FCurrentLine.clear();
+    FCursorPosition = 0;
+    FStableBytes = 0;
+    FStableChars = 0;
+    FLinePending = false;
+
+    TReadThread* Thread = nullptr;
+    try {
+        Thread = new TReadThread(this, AReadHandle, FCreateProcess.NotifyHandle());
+    } catch (...) {
+        // The handle was handed over with the call; nobody else will close it.
+        CloseAndClear(AReadHandle);
+        throw;
+    }
+    Thread->OnTerminate = [this](TObject* Sender) { ReadThreadDone(Sender); };
+    try {
+        Thread->Start();
+    } catch (...) {
+        delete Thread;  // never started, so it cannot free itself
+        throw;
+    }
+    FThread = Thread;
+}
+
+void TReader::CloseRead()
+{
+    if (FThread)
+        FThread->CloseRead();
+}
+
+void TReader::Terminate()
+{
+    // The owner forgets the run: bytes of a thread that already ended go too,
+    // and its end is not reported.
+    FTakenOver.clear();
+    FTakenOverStart = 0;
+    FFinishPending = false;
+    FLinePending = false;
+    if (FThread) {
+        TReadThread* Thread = FThread;
+        FThread = nullptr;
+        Thread->OnTerminate = nullptr;
+        Thread->TerminateThread();
+    }
+}
+
+bool TReader::PullChunk(Cardinal& Size)
+{
+    if (FTakenOverStart < FTakenOver.size()) {
+        Size = static_cast<Cardinal>(std::min<std::size_t>(CPS_BUFFER_SIZE, FTakenOver.size() - FTakenOverStart));
+        std::memcpy(FParseBuffer.data(), FTakenOver.data() + FTakenOverStart, Size);
+        FTakenOverStart += Size;
+        if (FTakenOverStart == FTakenOver.size()) {
+            FTakenOver.clear();
+            FTakenOverStart = 0;
+        }
+        return true;
+    }
+    return FThread && FThread->ReadBuffer(FParseBuffer, Size);
+}
+
+void TReader::DrainThreadBuffer()
+{
+    // A handler further up the stack pumps messages: the chunk it is called
+    // from still sits in FParseBuffer, and that drain's loop will pull what
+    // has arrived since.
+    if (FDraining)
+        return;
+    FDraining = true;
+    try {
+        Cardinal Size = 0;
+        while (PullChunk(Size)) {
+            ScanChunk(FParseBuffer.data(), Size);
+            // The line is published at the end of the drain, not after every
+            // chunk: a long line arriving in many chunks is then not
+            // published (and copied) again for each of them. Every line's
+            // final text and the append/replace order stay the same.
+            FLinePending = true;
+        }
+        if (FLinePending)
+            EmitLine(false);
+    } catch (...) {
+        FDraining = false;
+        // A finished thread sends no more notifications for what is left.
+        if (FFinishPending)
+            PostDrainRequest();
+        throw;
+    }
+    FDraining = false;
+    if (FFinishPending)
+        FinishRun();
+}
+
+void TReader::TakeOverThreadBytes()
+{
+    if (FTakenOverStart > 0) {
+        FTakenOver.erase(0, FTakenOverStart);
+        FTakenOverStart = 0;
+    }
+    TCPSBuffer Piece;
+    Cardinal Size = 0;
+    while (FThread && FThread->ReadBuffer(Piece, Size))
+        FTakenOver.append(Piece.data(), Size);
+}
+
+void TReader::ReadThreadDone(TObject*)
+{
+    // Exceptions raised here would go back to the finishing thread, which
+    // keeps them unreported, and would leave the run unfinished: the run is
+    // finished regardless and the exception goes to the application's handler.
+    try {
+        TakeOverThreadBytes();
+        FThread = nullptr;
+        FFinishPending = true;
+        // Inside a handler that pumps messages the drain below it finishes
+        // the run, after the chunk it is parsing.
+        if (!FDraining)
+            DrainThreadBuffer();
+    } catch (...) {
+        if (FThread) {
+            FThread = nullptr;
+            FFinishPending = true;
+            PostDrainRequest();
+        }
+        Application->HandleException(FCreateProcess.EventSender());
+    }
+}
+
+void TReader::FinishRun()
+{
+    FFinishPending = false;
+    try {
+        if (!FCurrentLine.empty())
+            EmitLine(false);
+    } catch (...) {
+        os::PostWindowMessage(FCreateProcess.NotifyHandle(), CPS_THREAD_FINISHED, 0, FCreateProcess.RunTag());
+        throw;
+    }
+    os::PostWindowMessage(FCreateProcess.NotifyHandle(), CPS_THREAD_FINISHED, 0, FCreateProcess.RunTag());
+}
+
+void TReader::PostDrainRequest()
+{
+    os::PostWindowMessage(FCreateProcess.NotifyHandle(), CPS_READ_AVAILABLE,
+                          reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(this)), 0);
+}
+
+void TReader::ParseChunk(char* Data, Cardinal Count)
+{
+    ScanChunk(Data, Count);
+    EmitLine(false);
+}
+
+void TReader::ScanChunk(char* Data, Cardinal Count)
+{
+    FireRawRead(Data, Count);
+    Cardinal RunStart = 0;
+    for (Cardinal I = 0; I < Count; ++I) {
+        // Plain text is skipped eight bytes at a time: no byte of the word is
+        // below 0x0E, the highest control byte.
+        while (Count - I >= 8 && !HasByteBelow0E(Data + I))
+            I += 8;
+        if (I == Count)
+            break;
+        const auto Byte = static_cast<unsigned char>(Data[I]);
+        if (!IsControl(Byte))
+            continue;
+        if (Byte == 0x00 || Byte == 0x07) {
+            Data[I] = ' ';
+            continue;
+        }
+        FlushRun(Data + RunStart, I - RunStart);
+        RunStart = I + 1;
+        switch (Byte) {
+        case 0x08:
+            if (FCursorPosition > 0)
+                --FCursorPosition;
+            break;
+        case 0x09:
+            PutTab();
+            break;
+        case 0x0A:
+            EmitLine(true);
+            break;
+        default:  // 0x0D
+            FCursorPosition = 0;
+            break;
+        }
+    }
+    FlushRun(Data + RunStart, Count - RunStart);
+}
+
+void TReader::FlushRun(const char* Run, Cardinal Count)
+{
+    if (Count == 0)
+        return;
+    const auto Cursor = static_cast<std::size_t>(FCursorPosition);
+    if (Cursor < FStableBytes) {
+        FStableBytes = 0;
+        FStableChars = 0;
+    }
+    if (FCurrentLine.size() < Cursor + Count)
+        FCurrentLine.resize(Cursor + Count);
+    std::memcpy(FCurrentLine.data() + Cursor, Run, Count);
+    FCursorPosition += static_cast<Integer>(Count);
+}
+
+void TReader::PutTab()
+{
+    static constexpr char kTab[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    FlushRun(kTab, sizeof kTab);
+}
+
+const String& TReader::DecodeLine()
+{
+    const std::size_t Size = FCurrentLine.size();
+    std::size_t Boundary = Size;
+    while (Boundary > FStableBytes && !EndsCharacter(FCurrentLine, Boundary))
+        --Boundary;
+    FLineText.resize(FStableChars);
+    if (Boundary > FStableBytes) {
+        String Decoded = AnsiToString(FCurrentLine.data() + FStableBytes, Boundary - FStableBytes);
+        if (FStableChars == 0)
+            FLineText = std::move(Decoded);
+        else
+            FLineText += Decoded;
+        FStableBytes = Boundary;
+        FStableChars = FLineText.size();
+    }
+    if (Size > Boundary)
+        FLineText += AnsiToString(FCurrentLine.data() + Boundary, Size - Boundary);
+    return FLineText;
+}
+
+void TReader::EmitLine(bool LineEnded)
+{
+    FLinePending = false;
+    const String& Text = DecodeLine();
+    if (!FCreateProcess.OwnerData()) {
+        const Integer Count = FConsoleOutput->Count();
+        if (!FStartsOnNewLine && Count > 0)
+            FConsoleOutput->Put(Count - 1, Text);
+        else
+            FConsoleOutput->Add(Text);
+    }
+    if (OnRead)
+        OnRead(FCreateProcess.EventSender(), Text, FStartsOnNewLine);
+    if (LineEnded) {
+        FCurrentLine.clear();
+        FCursorPosition = 0;
+        FStableBytes = 0;
+        FStableChars = 0;
+    }
+    FStartsOnNewLine = LineEnded;
+}
+
+void TReader::FireRawRead(const char* Data, Cardinal Count)
+{
+    if (OnRawRead)
+        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Data, Count));
+}

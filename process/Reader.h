@@ -1,0 +1,111 @@
+// Output readers: one per output stream of the child. A reader owns the
+// thread that reads the pipe, pulls what it collected when notified, cuts the
+// bytes into lines (CR, LF, BS, TAB; NUL and BEL become spaces) and publishes
+// them through OnRawRead, OnRead and ConsoleOutput, all in the owner's thread.
+#pragma once
+
+#include <memory>
+
+#include <platform/Strings.h>
+
+#include "ConsoleTypes.h"
+
+class TReadThread;
+
+class TBaseReader : public TObject {
+public:
+    explicit TBaseReader(TReaderOwner& ACreateProcess);
+    ~TBaseReader() override;
+    TBaseReader(const TBaseReader&) = delete;
+    TBaseReader& operator=(const TBaseReader&) = delete;
+
+    // Every line as OnRead reports it, unless the owner keeps its own data
+    // (coOwnerData); grows across runs and is never trimmed.
+    TStrings& ConsoleOutput() const { return *FConsoleOutput; }
+
+    // One call per chunk pulled, with the chunk's bytes as they arrived.
+    TCPSRawReadEvent OnRawRead;
+    // StartsOnNewLine true: S is a new line; false: S replaces the last one.
+    TCPSReadEvent OnRead;
+
+protected:
+    TReaderOwner& FCreateProcess;
+    std::unique_ptr<TStringList> FConsoleOutput;
+};
+
+class TReader : public TBaseReader {
+public:
+    using TBaseReader::TBaseReader;
+
+    // Resets the line state and starts a read thread on AReadHandle, which the
+    // thread owns from now on. Its notifications go to the owner's window.
+    void CreateThread(THandle AReadHandle);
+    // Closes the thread's read end; the thread then ends and reports as usual.
+    void CloseRead();
+    // Forgets the thread without a callback and tells it to stop. Nothing is
+    // raised and bytes not yet pulled are dropped.
+    void Terminate();
+    // Pulls and parses everything waiting; the owner calls it for each
+    // CPS_READ_AVAILABLE naming this reader. A handler's exception ends it
+    // and propagates; what is left waits for the next notification. A call
+    // from inside a handler (one that pumps messages) returns at once: the
+    // drain already running picks the bytes up.
+    void DrainThreadBuffer();
+
+protected:
+    // The thread's OnTerminate, run in the owner's thread while the thread
+    // waits: publishes what the thread still holds and the unfinished line,
+    // forgets the thread and posts CPS_THREAD_FINISHED (LPARAM = RunTag()),
+    // also when a handler raises; such an exception goes to Application's
+    // handler with the owner as sender.
+    void ReadThreadDone(TObject* Sender);
+    // Raises OnRawRead, applies the control characters of one chunk (NUL and
+    // BEL are overwritten by spaces in Data) and publishes the unfinished line.
+    void ParseChunk(char* Data, Cardinal Count);
+    // The scan of ParseChunk without the publish at its end.
+    void ScanChunk(char* Data, Cardinal Count);
+    // Copies a run of plain bytes into the line at the cursor.
+    void FlushRun(const char* Run, Cardinal Count);
+    // Eight spaces at the cursor.
+    void PutTab();
+    // Publishes the line (ConsoleOutput, then OnRead); LineEnded starts a new one.
+    void EmitLine(bool LineEnded);
+    void FireRawRead(const char* Data, Cardinal Count);
+
+    TReadThread* FThread = nullptr;  // not owned: it frees itself
+    AnsiString FCurrentLine;
+    Integer FCursorPosition = 0;
+    bool FStartsOnNewLine = true;
+    TCPSBuffer FParseBuffer{};
+
+private:
+    // The next piece to parse into FParseBuffer: bytes taken over from a
+    // finished thread first, then the current thread's.
+    bool PullChunk(Cardinal& Size);
+    // Takes every byte the thread still holds into FTakenOver (the thread
+    // object is freed once its callback returns).
+    void TakeOverThreadBytes();
+    // After the last byte of a finished thread: the unfinished line once
+    // more, then CPS_THREAD_FINISHED.
+    void FinishRun();
+    // Asks for another drain through the owner's window.
+    void PostDrainRequest();
+    // The decoded line: FLineText's first FStableChars units are the decoding
+    // of FCurrentLine's first FStableBytes bytes, which end at a character
+    // boundary and have not been written since. A line that only grows is so
+    // decoded once, not again at every publish.
+    const String& DecodeLine();
+
+    bool FDraining = false;
+    // Set while the chunk-end publish waits for the drain to end (it is only
+    // skipped when more bytes of the same line follow at once).
+    bool FLinePending = false;
+    // A finished thread's bytes not yet parsed, and whether its end still has
+    // to be reported.
+    AnsiString FTakenOver;
+    std::size_t FTakenOverStart = 0;
+    bool FFinishPending = false;
+    String FLineText;
+    std::size_t FStableBytes = 0;
+    std::size_t FStableChars = 0;
+};

@@ -1,0 +1,212 @@
+// The pipe read thread on its own: buffer growth and pieces, the stop request,
+// the end of the loop, and the bound on what it holds for its owner.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <numeric>
+
+#include "reader_test_owner.h"
+
+namespace {
+
+// A notification window that counts what the thread posts, a thread on a
+// pipe, and the thread's end.
+class ReadThreadTest : public ::testing::Test {
+protected:
+    ReadThreadTest()
+    {
+        Window = AllocateHWnd([this](TMessage& Message) {
+            if (Message.Msg == CPS_READ_AVAILABLE) {
+                ++Notifications;
+                if (Message.WParam != reinterpret_cast<std::uintptr_t>(&Owner))
+                    ++ForeignNotifications;
+            }
+        });
+    }
+    ~ReadThreadTest() override
+    {
+        if (Thread) {
+            Thread->TerminateThread();
+            CloseAndClear(Pipe.Write);
+            Thread->WaitFor();
+        }
+        DeallocateHWnd(Window);
+    }
+
+    // Starts a thread on ReadHandle that the test frees itself.
+    void Start(THandle ReadHandle)
+    {
+        Thread = std::make_unique<TTestReadThread>(&Owner, ReadHandle, Window);
+        Thread->SetFreeOnTerminate(false);
+        Thread->OnTerminate = [this](TObject*) { ++Ended; };
+        Thread->Start();
+    }
+
+    void WaitForEnd()
+    {
+        ASSERT_TRUE(PumpUntil([this] { return Ended > 0; })) << "the read thread did not end";
+        Thread->WaitFor();
+    }
+
+    // After the thread's end its read end must be closed: the pipe has no reader.
+    void ExpectReadEndClosed()
+    {
+        Cardinal Written = 0;
+        EXPECT_FALSE(os::WriteFile(Pipe.Write, "x", 1, Written));
+        EXPECT_EQ(os::GetLastError(), kErrorNoData);
+    }
+
+    TObject Owner;
+    THandle Window = 0;
+    TTestPipe Pipe;
+    std::unique_ptr<TTestReadThread> Thread;
+    int Notifications = 0;
+    int ForeignNotifications = 0;
+    int Ended = 0;
+};
+
+std::string Pattern(std::size_t Size, std::size_t Seed)
+{
+    std::string Bytes(Size, '\0');
+    for (std::size_t I = 0; I < Size; ++I)
+        Bytes[I] = static_cast<char>((I * 131 + Seed) % 251);
+    return Bytes;
+}
+
+TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
+{
+    Start(Pipe.ExtractRead());
+    TCPSBuffer Piece;
+    Cardinal Size = 777;
+    EXPECT_FALSE(Thread->ReadBuffer(Piece, Size)) << "nothing has arrived yet";
+    EXPECT_EQ(Size, 777u) << "an empty pull leaves the size alone";
+
+    const std::string Bytes = Pattern(3000, 1);
+    const struct {
+        std::size_t Written;
+        Cardinal Capacity;
+    } Steps[] = {{1024, 1024}, {2048, 2048}, {3000, 4096}};
+    std::size_t Sent = 0;
+    for (const auto& Step : Steps) {
+        ASSERT_TRUE(WriteAll(Pipe.Write, Bytes.data() + Sent, Step.Written - Sent));
+        Sent = Step.Written;
+        ASSERT_TRUE(PumpUntil([&] { return Thread->Waiting() == Step.Written; }));
+        EXPECT_EQ(Thread->Capacity(), Step.Capacity) << "after " << Step.Written << " bytes";
+    }
+    CloseAndClear(Pipe.Write);
+    WaitForEnd();
+
+    std::string Pulled;
+    for (const Cardinal Expected : {1024u, 1024u, 952u}) {
+        ASSERT_TRUE(Thread->ReadBuffer(Piece, Size));
+        EXPECT_EQ(Size, Expected);
+        Pulled.append(Piece.data(), Size);
+    }
+    Size = 777;
+    EXPECT_FALSE(Thread->ReadBuffer(Piece, Size));
+    EXPECT_EQ(Size, 777u);
+    EXPECT_EQ(Pulled, Bytes) << "bytes collected before the pipe broke stay available";
+    EXPECT_GT(Notifications, 0);
+    EXPECT_EQ(ForeignNotifications, 0) << "every notification names the owner";
+}
+
+TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)
+{
+    Thread = std::make_unique<TTestReadThread>(&Owner, Pipe.ExtractRead(), Window);
+    Thread->AppendInput(nullptr, 0);
+    ASSERT_TRUE(PumpUntil([this] { return Notifications == 1; }));
+    TCPSBuffer Piece;
+    Cardinal Size = 5;
+    EXPECT_FALSE(Thread->ReadBuffer(Piece, Size));
+    EXPECT_EQ(Size, 5u);
+    Thread.reset();  // never started
+}
+
+TEST_F(ReadThreadTest, StopRequestDuringABlockedReadEndsTheLoopOnceTheReadReturns)
+{
+    Start(Pipe.ExtractRead());
+    ASSERT_TRUE(WriteAll(Pipe.Write, "a"));
+    ASSERT_TRUE(PumpUntil([this] { return Notifications == 1; }));
+
+    // The thread is in (or about to enter) its next read of an empty pipe.
+    // The stop request must not wait for that read.
+    Thread->TerminateThread();
+    Cardinal Written = 0;
+    os::WriteFile(Pipe.Write, "b", 1, Written);  // wakes a blocked read; may find the pipe closed
+    WaitForEnd();
+
+    const std::string Pulled = Thread->PullAll();
+    EXPECT_TRUE(Pulled == "a" || Pulled == "ab") << "a read that returned data is still appended: " << Pulled;
+    ExpectReadEndClosed();
+}
+
+TEST_F(ReadThreadTest, CloseReadEndsTheLoopAndClosesTheReadEnd)
+{
+    Start(Pipe.ExtractRead());
+    ASSERT_TRUE(WriteAll(Pipe.Write, "a"));
+    ASSERT_TRUE(PumpUntil([this] { return Notifications == 1; }));
+    Thread->CloseRead();
+    Cardinal Written = 0;
+    os::WriteFile(Pipe.Write, "b", 1, Written);
+    WaitForEnd();
+    EXPECT_FALSE(Thread->Terminated());
+    ExpectReadEndClosed();
+}
+
+TEST_F(ReadThreadTest, PersistentReadErrorEndsTheLoop)
+{
+    // The write end cannot be read: every read fails with an error other
+    // than a broken pipe. The loop must give up instead of spinning.
+    const THandle WriteEnd = Pipe.Write;
+    Pipe.Write = 0;
+    Start(WriteEnd);
+    WaitForEnd();
+    EXPECT_EQ(Notifications, 0);
+}
+
+TEST_F(ReadThreadTest, HoldsAtMost131072BytesAndAStopRequestEndsTheWaitForRoom)
+{
+    Start(Pipe.ExtractRead());
+    std::mutex Mutex;
+    std::condition_variable Progress;
+    bool Broken = false;
+    std::thread Writer([&] {
+        const std::string Block(CPS_BUFFER_SIZE, 'z');
+        for (;;) {
+            const bool Succeeded = WriteAll(Pipe.Write, Block);
+            std::lock_guard Lock(Mutex);
+            if (!Succeeded) {
+                Broken = true;
+                break;
+            }
+            Progress.notify_all();
+        }
+    });
+
+    bool Full = false;
+    {
+        // Nobody pulls: the thread fills its buffer until the next piece does
+        // not fit and then waits for room. Each piece it reads lets the writer
+        // write one more, so a full buffer is seen at the latest when the
+        // thread holds the piece that does not fit.
+        std::unique_lock Lock(Mutex);
+        Full = Progress.wait_for(Lock, kEventTimeout, [&] {
+            return Thread->Waiting() > TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE;
+        });
+    }
+    EXPECT_TRUE(Full);
+    EXPECT_EQ(Thread->Capacity(), TReadThread::kMaxInputBufferSize);
+
+    Thread->TerminateThread();
+    EXPECT_TRUE(PumpUntil([this] { return Ended > 0; })) << "the stop request did not end the wait for room";
+    Writer.join();  // the writer ends when the read end is closed
+    Thread->WaitFor();
+    EXPECT_TRUE(Broken) << "the writer sees the read end closed";
+    const std::string Pulled = Thread->PullAll();
+    EXPECT_EQ(Pulled, std::string(Pulled.size(), 'z'));
+    EXPECT_GT(Pulled.size(), TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE);
+    EXPECT_LE(Pulled.size(), TReadThread::kMaxInputBufferSize);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// A small owner for readers under test, shaped like the component: its
+// notification window routes CPS_READ_AVAILABLE to the named reader's
+// DrainThreadBuffer, counts CPS_THREAD_FINISHED, and hands exceptions to the
+// application's handler with itself as sender.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <platform/Application.h>
+#include <platform/Errors.h>
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+#include <platform/Text.h>
+
+#include "process/ReadThread.h"
+#include "process/Reader.h"
+
+using namespace std::chrono_literals;
+
+// Long enough for a loaded sanitizer or Wine run; only reached on failure.
+constexpr auto kEventTimeout = 30s;
+
+class TTestOwner : public TObject, public TReaderOwner {
+public:
+    explicit TTestOwner(bool AOwnerData = false) : FOwnerData(AOwnerData) {}
+    ~TTestOwner() override
+    {
+        if (FHandle != 0)
+            DeallocateHWnd(FHandle);
+    }
+
+    bool OwnerData() const override { return FOwnerData; }
+    THandle NotifyHandle() override
+    {
+        if (FHandle == 0)
+            FHandle = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
+        return FHandle;
+    }
+    TObject* EventSender() override { return this; }
+    std::intptr_t RunTag() const override { return FRunTag; }
+
+    void SetOwnerData(bool Value) { FOwnerData = Value; }
+    void SetRunTag(std::intptr_t Value) { FRunTag = Value; }
+
+    int Finished = 0;  // CPS_THREAD_FINISHED received
+    std::vector<std::intptr_t> FinishedTags;
+    std::function<void()> OnFinished;
+    int ReadAvailable = 0;  // CPS_READ_AVAILABLE received
+    // False: notifications are counted but nothing is drained.
+    bool Drain = true;
+
+private:
+    void WndProc(TMessage& Message)
+    {
+        try {
+            switch (Message.Msg) {
+            case CPS_READ_AVAILABLE:
+                ++ReadAvailable;
+                if (Drain)
+                    static_cast<TReader*>(reinterpret_cast<TObject*>(Message.WParam))->DrainThreadBuffer();
+                break;
+            case CPS_THREAD_FINISHED:
+                ++Finished;
+                FinishedTags.push_back(Message.LParam);
+                if (OnFinished)
+                    OnFinished();
+                break;
+            default:
+                DefaultWindowProc(FHandle, Message);
+                return;
+            }
+        } catch (...) {
+            Application->HandleException(this);
+        }
+        Message.Result = 0;
+    }
+
+    bool FOwnerData;
+    THandle FHandle = 0;
+    std::intptr_t FRunTag = 1;
+};
+
+// Records what reaches the application's exception handler while it lives.
+class TExceptionRecorder {
+public:
+    TExceptionRecorder()
+    {
+        Application->OnException = [this](TObject* Sender, const std::exception& E) {
+            Senders.push_back(Sender);
+            Messages.push_back(E.what());
+        };
+    }
+    ~TExceptionRecorder() { Application->OnException = nullptr; }
+    TExceptionRecorder(const TExceptionRecorder&) = delete;
+    TExceptionRecorder& operator=(const TExceptionRecorder&) = delete;
+
+    std::vector<TObject*> Senders;
+    std::vector<std::string> Messages;
+};
+
+// One OnRead call as the reader made it.
+struct TReadCall {
+    std::string Text;  // UTF-8
+    bool StartsOnNewLine;
+    bool operator==(const TReadCall& Other) const = default;
+};
+
+inline void PrintTo(const TReadCall& Call, std::ostream* Os)
+{
+    *Os << "{\"" << Call.Text << "\", " << (Call.StartsOnNewLine ? "new" : "replace") << "}";
+}
+
+// Applies the OnRead protocol: append on true, replace the last line on false.
+inline void ApplyReadCall(std::vector<String>& Lines, const String& S, bool StartsOnNewLine)
+{
+    if (StartsOnNewLine || Lines.empty())
+        Lines.push_back(S);
+    else
+        Lines.back() = S;
+}
+
+inline std::vector<String> ListEntries(const TStrings& List)
+{
+    std::vector<String> Entries;
+    for (Integer I = 0; I < List.Count(); ++I)
+        Entries.push_back(List[I]);
+    return Entries;
+}
+
+// A reader with its parser and state open to the tests.
+class TTestReader : public TReader {
+public:
+    using TReader::TReader;
+    using TReader::EmitLine;
+    using TReader::ParseChunk;
+
+    void Parse(std::string Chunk) { ParseChunk(Chunk.data(), static_cast<Cardinal>(Chunk.size())); }
+    const AnsiString& CurrentLine() const { return FCurrentLine; }
+    Integer CursorPosition() const { return FCursorPosition; }
+    bool StartsOnNewLine() const { return FStartsOnNewLine; }
+    bool HasThread() const { return FThread != nullptr; }
+    // Makes Thread this reader's thread without starting it.
+    void Adopt(TReadThread* Thread) { FThread = Thread; }
+    // Publishes the unfinished line as the end of a read thread does.
+    void FinishLine()
+    {
+        if (!FCurrentLine.empty())
+            EmitLine(false);
+    }
+};
+
+// A read thread whose buffer the test can look at.
+class TTestReadThread : public TReadThread {
+public:
+    using TReadThread::AppendInput;
+    using TReadThread::TReadThread;
+
+    Cardinal Capacity()
+    {
+        std::lock_guard Lock(FReadLock);
+        return FInputBufferSize;
+    }
+    Cardinal Waiting()
+    {
+        std::lock_guard Lock(FReadLock);
+        return FInputBufferEnd;
+    }
+    std::string PullAll()
+    {
+        std::string Bytes;
+        TCPSBuffer Piece;
+        Cardinal Size = 0;
+        while (ReadBuffer(Piece, Size))
+            Bytes.append(Piece.data(), Size);
+        return Bytes;
+    }
+};
+
+// Both ends of an anonymous pipe, closed when the test ends.
+struct TTestPipe {
+    TTestPipe()
+    {
+        if (!os::CreatePipe(Read, Write, false))
+            RaiseLastOSError(u"CreatePipe");
+    }
+    ~TTestPipe()
+    {
+        CloseAndClear(Read);
+        CloseAndClear(Write);
+    }
+    TTestPipe(const TTestPipe&) = delete;
+    TTestPipe& operator=(const TTestPipe&) = delete;
+    // Hands the read end over (to a reader or a thread).
+    THandle ExtractRead()
+    {
+        const THandle Handle = Read;
+        Read = 0;
+        return Handle;
+    }
+    THandle Read = 0;
+    THandle Write = 0;
+};
+
+// Writes everything; false when the pipe broke first.
+inline bool WriteAll(THandle Handle, const char* Data, std::size_t Size)
+{
+    while (Size > 0) {
+        Cardinal Written = 0;
+        if (!os::WriteFile(Handle, Data, static_cast<Cardinal>(std::min<std::size_t>(Size, 65536)), Written))
+            return false;
+        Data += Written;
+        Size -= Written;
+    }
+    return true;
+}
+
+inline bool WriteAll(THandle Handle, const std::string& Data) { return WriteAll(Handle, Data.data(), Data.size()); }
+
+// Pumps the main thread's messages until Done() or the time-out.
+template <class TPredicate>
+bool PumpUntil(TPredicate Done)
+{
+    return Application->WaitUntil(Done, std::chrono::duration_cast<std::chrono::milliseconds>(kEventTimeout));
+}
+
+// Line Index of a deterministic stream of lines of Length bytes (LF
+// included): the zero-padded index, then letters, so that loss or
+// reordering shows.
+inline std::string NumberedLine(std::size_t Index, std::size_t Length)
+{
+    const std::size_t Width = std::min<std::size_t>(10, Length - 1);
+    std::string Line = std::to_string(Index);
+    Line.insert(0, Width - std::min(Width, Line.size()), '0');
+    for (std::size_t I = Line.size(); I + 1 < Length; ++I)
+        Line += static_cast<char>(I == Width ? ' ' : 'a' + (Index * 7 + I) % 26);
+    Line.resize(Length - 1);
+    Line += '\n';
+    return Line;
+}
