@@ -1,0 +1,126 @@
+#include "RedirectedChild.h"
+
+#include <platform/Errors.h>
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+#include <platform/Text.h>
+
+#include "support/TestChild.h"
+
+TRedirectedChild::TRedirectedChild(const std::vector<String>& Arguments, bool SeparateError)
+{
+    TRWEHandles Child;
+    CreateStdPipes(Local, Child, SeparateError);
+    os::STARTUPINFOW StartupInfo{};
+    StartupInfo.cb = sizeof(StartupInfo);
+    StartupInfo.dwFlags = os::kStartfUseStdHandles;
+    StartupInfo.hStdInput = os::HandleToField(Child.Read());
+    StartupInfo.hStdOutput = os::HandleToField(Child.Write());
+    StartupInfo.hStdError = os::HandleToField(Child.Error());
+    String CommandLine = testsupport::ChildCommandLine(Arguments);
+    if (!os::StartProcess(nullptr, CommandLine.data(), true, 0, nullptr, nullptr, StartupInfo, Info))
+        RaiseLastOSError(u"StartProcess");
+    if (!os::DuplicateHandle(Info.hProcess, FGuard, false, false))
+        RaiseLastOSError(u"DuplicateHandle");
+    CloseAndClear(Info.hThread);
+}
+
+TRedirectedChild::~TRedirectedChild()
+{
+    // The child first: its output pipe breaks only once it has ended.
+    // Waiting for the killed child lets the handles below reap it at once.
+    if (!WaitForExit(0ms) && os::TerminateProcess(FGuard, 99))
+        WaitForExit(20s);
+    FOutput.reset();
+    FErrorOutput.reset();
+    CloseAndClear(FGuard);
+    CloseAndClear(Info.hProcess);
+}
+
+TPipeCollector& TRedirectedChild::Output()
+{
+    if (!FOutput)
+        FOutput = std::make_unique<TPipeCollector>(Local.ExtractRead());
+    return *FOutput;
+}
+
+TPipeCollector& TRedirectedChild::ErrorOutput()
+{
+    if (!FErrorOutput)
+        FErrorOutput = std::make_unique<TPipeCollector>(Local.ExtractError());
+    return *FErrorOutput;
+}
+
+bool TRedirectedChild::WaitForExit(std::chrono::milliseconds Timeout)
+{
+    return os::WaitForAny(&FGuard, 1, static_cast<Cardinal>(Timeout.count())) == 0;
+}
+
+TPipeCollector::TPipeCollector(THandle Handle)
+    : FHandle(Handle), FWakeWnd(AllocateHWnd([](TMessage&) {})), FThread([this] { Run(); })
+{
+}
+
+TPipeCollector::~TPipeCollector()
+{
+    FThread.join();
+    CloseAndClear(FHandle);
+    DeallocateHWnd(FWakeWnd);
+}
+
+void TPipeCollector::Run()
+{
+    char Buffer[4096];
+    Cardinal Count = 0;
+    while (os::ReadFile(FHandle, Buffer, sizeof(Buffer), Count)) {
+        {
+            std::lock_guard Lock(FLock);
+            FData.append(Buffer, Count);
+        }
+        os::PostWindowMessage(FWakeWnd, kUserMessage, 0, 0);
+    }
+    {
+        std::lock_guard Lock(FLock);
+        FEnded = true;
+    }
+    os::PostWindowMessage(FWakeWnd, kUserMessage, 0, 0);
+}
+
+AnsiString TPipeCollector::Data() const
+{
+    std::lock_guard Lock(FLock);
+    return FData;
+}
+
+std::size_t TPipeCollector::Size() const
+{
+    std::lock_guard Lock(FLock);
+    return FData.size();
+}
+
+bool TPipeCollector::Ended() const
+{
+    std::lock_guard Lock(FLock);
+    return FEnded;
+}
+
+bool TPipeCollector::WaitForSize(std::size_t Count, std::chrono::milliseconds Timeout)
+{
+    return Application->WaitUntil([&] { return Size() >= Count || Ended(); }, Timeout) && Size() >= Count;
+}
+
+bool TPipeCollector::WaitForEnd(std::chrono::milliseconds Timeout)
+{
+    return Application->WaitUntil([&] { return Ended(); }, Timeout);
+}
+
+AnsiString Pattern(std::size_t Count, unsigned Seed)
+{
+    AnsiString Result(Count, '\0');
+    std::uint32_t State = 0x9E3779B9u * (Seed + 1);
+    for (char& Byte : Result) {
+        State = State * 1664525u + 1013904223u;
+        Byte = static_cast<char>(State >> 24);
+    }
+    return Result;
+}

@@ -1,0 +1,362 @@
+// The console thread: the input queue, its writes to a real child, broken and
+// failing pipes, stop requests and the exit code.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <platform/Errors.h>
+#include <platform/Handles.h>
+#include <platform/Text.h>
+#include <platform/Process.h>
+
+#include "RedirectedChild.h"
+#include "ThreadWatch.h"
+#include "process/ConsoleThread.h"
+
+namespace {
+
+String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }
+
+class TEvent {
+public:
+    TEvent() : Handle(os::CreateManualResetEvent()) {}
+    ~TEvent() { CloseAndClear(Handle); }
+    void Set() const { os::SetEvent(Handle); }
+    bool WaitFor(Cardinal Milliseconds = 20000) const { return os::WaitForAny(&Handle, 1, Milliseconds) == 0; }
+    THandle Handle;
+};
+
+using TWritePipe = std::function<bool(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)>;
+
+// A console thread whose pipe writes a test may replace (to fail, write
+// nothing or stall), and which counts them.
+class TScriptedConsoleThread : public TConsoleThread {
+public:
+    using TConsoleThread::TConsoleThread;
+
+    // Wakes the wait the way a stop request does, without the terminated flag.
+    void SignalCloseEvent() { os::SetEvent(FCloseEvent); }
+    String ThreadName() const override
+    {
+        ++NameRequests;
+        return TConsoleThread::ThreadName();
+    }
+
+    TWritePipe OnWritePipe;  // set before Start
+    std::atomic<int> WriteAttempts{0};
+    mutable std::atomic<int> NameRequests{0};
+
+protected:
+    bool WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) override
+    {
+        ++WriteAttempts;
+        if (OnWritePipe)
+            return OnWritePipe(Handle, Data, Count, Written);
+        return TConsoleThread::WritePipe(Handle, Data, Count, Written);
+    }
+};
+
+// The thread of Child's input; the caller's process handle is closed at once,
+// as the component may do at any time.
+TScriptedConsoleThread* NewConsoleThread(TRedirectedChild& Child)
+{
+    auto* Thread = new TScriptedConsoleThread(Child.Info.hProcess, Child.Local.ExtractWrite());
+    CloseAndClear(Child.Info.hProcess);
+    return Thread;
+}
+
+// Queues S, retrying while the queue is full, until the thread has made room.
+bool QueueAll(TConsoleThread* Thread, const AnsiString& S)
+{
+    return PollUntil([&] { return Thread->Write(S); }, 20s);
+}
+
+struct TEchoCase {
+    const char* Name;
+    std::size_t Total;
+    Cardinal PauseMs;  // the child's pause between reads
+};
+
+class TConsoleThreadEcho : public ::testing::TestWithParam<TEchoCase> {};
+
+TEST_P(TConsoleThreadEcho, DeliversEveryByteInOrderAndIntact)
+{
+    const TEchoCase& Case = GetParam();
+    TRedirectedChild Child({u"echo", Number(Case.PauseMs)});
+    TThreadWatch Watch(NewConsoleThread(Child));
+    TPipeCollector& Output = Child.Output();  // read meanwhile, or the child blocks on its output
+    Watch.Start();
+
+    const AnsiString Input = Pattern(Case.Total, 1);
+    std::uint32_t Sizes = 12345;
+    for (std::size_t Done = 0; Done < Input.size();) {
+        Sizes = Sizes * 1664525u + 1013904223u;
+        const std::size_t Size = std::min<std::size_t>(1 + (Sizes >> 16) % CPS_BUFFER_SIZE, Input.size() - Done);
+        ASSERT_TRUE(QueueAll(Watch.Thread(), Input.substr(Done, Size))) << "stuck at byte " << Done;
+        Done += Size;
+    }
+    ASSERT_TRUE(Output.WaitForSize(Input.size()));
+    Watch->CloseWrite();
+
+    ASSERT_TRUE(Output.WaitForEnd());
+    EXPECT_TRUE(Output.Data() == Input) << "got " << Output.Size() << " of " << Input.size();
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Feeds, TConsoleThreadEcho,
+                         ::testing::Values(TEchoCase{"Small", 1000, 0}, TEchoCase{"Large", 512 * 1024, 0},
+                                           TEchoCase{"SlowReaderFillsThePipe", 256 * 1024, 1}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TQueueCase {
+    const char* Name;
+    std::vector<std::size_t> Sizes;
+    std::vector<bool> Accepted;
+};
+
+class TConsoleThreadQueue : public ::testing::TestWithParam<TQueueCase> {};
+
+TEST_P(TConsoleThreadQueue, TakesEachWriteWholeOrNotAtAll)
+{
+    const TQueueCase& Case = GetParam();
+    TRedirectedChild Child({u"echo"});
+    TThreadWatch Watch(NewConsoleThread(Child));
+
+    // Queued before the thread runs, so nothing is flushed in between.
+    AnsiString Expected;
+    for (std::size_t I = 0; I < Case.Sizes.size(); ++I) {
+        const AnsiString Piece = Pattern(Case.Sizes[I], static_cast<unsigned>(I));
+        EXPECT_EQ(Watch->Write(Piece), Case.Accepted[I]) << "write " << I << " of " << Piece.size() << " bytes";
+        if (Case.Accepted[I])
+            Expected += Piece;
+    }
+    Watch.Start();
+    ASSERT_TRUE(Child.Output().WaitForSize(Expected.size()));
+    Watch->CloseWrite();
+
+    ASSERT_TRUE(Child.Output().WaitForEnd());
+    EXPECT_TRUE(Child.Output().Data() == Expected) << "got " << Child.Output().Size() << " of " << Expected.size();
+    ASSERT_TRUE(Watch.WaitForEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, TConsoleThreadQueue,
+    ::testing::Values(TQueueCase{"SecondOf600Refused", {600, 600}, {true, false}},
+                      TQueueCase{"Exactly1024", {1024}, {true}}, TQueueCase{"Over1024", {1025}, {false}},
+                      TQueueCase{"FillToTheLastByte", {600, 424, 1}, {true, true, false}},
+                      TQueueCase{"EmptyAlwaysAccepted", {0, 1024, 0, 1}, {true, true, true, false}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(TConsoleThread, CloseWriteGivesTheChildEndOfInputAndRefusesLaterWrites)
+{
+    TRedirectedChild Child({u"wait-stdin", u"2"});
+    TThreadWatch Watch(NewConsoleThread(Child), [](TConsoleThread& Thread) {
+        EXPECT_TRUE(Thread.Write(""));
+        EXPECT_FALSE(Thread.Write("late"));
+    });
+    EXPECT_TRUE(Watch->FreeOnTerminate());
+    EXPECT_EQ(Watch->Priority(), tpLower);
+    Watch.Start();
+    Watch->CloseWrite();
+    EXPECT_TRUE(Watch->Write(""));
+    EXPECT_FALSE(Watch->Write("x"));
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 2u);
+}
+
+class TConsoleThreadExit : public ::testing::TestWithParam<Cardinal> {};
+
+TEST_P(TConsoleThreadExit, NoticesTheExitBeforeQueuedInput)
+{
+    TRedirectedChild Child({u"exit", Number(GetParam())});
+    ASSERT_TRUE(Child.WaitForExit(20s));
+    bool StillOpen = false;
+    int NameRequests = -1;
+    TThreadWatch Watch(NewConsoleThread(Child), [&](TScriptedConsoleThread& Thread) {
+        // Had the write event been served first, the write into the dead
+        // child's pipe would have closed the write end.
+        StillOpen = Thread.Write("more");
+        NameRequests = Thread.NameRequests;
+    });
+    ASSERT_TRUE(Watch->Write("queued"));
+    Watch.Start();
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, GetParam());
+    EXPECT_TRUE(StillOpen);
+    EXPECT_EQ(NameRequests, 0) << "the console thread does not name itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TConsoleThreadExit, ::testing::Values(0u, 7u, 255u));
+
+TEST(TConsoleThread, KeepsWatchingAfterTheChildsInputBroke)
+{
+    TRedirectedChild Child({u"wait-stdin", u"6"});
+    // The thread writes into a pipe that nobody reads; the child's own input
+    // stays open in the test.
+    THandle ReadEnd = 0;
+    THandle WriteEnd = 0;
+    ASSERT_TRUE(os::CreatePipe(ReadEnd, WriteEnd, false));
+    ASSERT_TRUE(CloseAndClear(ReadEnd));
+    TThreadWatch Watch(new TConsoleThread(Child.Info.hProcess, WriteEnd));
+    ASSERT_TRUE(Watch->Write("lost"));
+    Watch.Start();
+
+    ASSERT_TRUE(PollUntil([&] { return !Watch->Write("x"); }, 20s));
+    EXPECT_FALSE(Watch->Write("y"));
+    EXPECT_FALSE(Child.WaitForExit(0ms));
+    EXPECT_FALSE(Watch.Done);
+
+    Child.Local.SetWrite(0);
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 6u);
+}
+
+// A pipe write held at a gate until the test opens it: a child that does not
+// read, made deterministic.
+struct TGatedWrite {
+    TEvent Entered;
+    TEvent Gate;
+    std::atomic<bool> Opened{false};
+
+    TWritePipe Writer()
+    {
+        return [this](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
+            Entered.Set();
+            Opened = Gate.WaitFor();
+            return os::WriteFile(Handle, Data, Count, Written);
+        };
+    }
+};
+
+TEST(TConsoleThread, BlockedPipeWriteHoldsNeitherWriteNorCloseWrite)
+{
+    TRedirectedChild Child({u"echo"});
+    TGatedWrite Gated;
+    TThreadWatch Watch(NewConsoleThread(Child));
+    Watch->OnWritePipe = Gated.Writer();
+    const AnsiString InFlight = Pattern(600, 1);
+    ASSERT_TRUE(Watch->Write(InFlight));
+    Watch.Start();
+    ASSERT_TRUE(Gated.Entered.WaitFor());
+
+    // Bytes in flight still count against the queue until written.
+    EXPECT_TRUE(Watch->Write(Pattern(200, 2)));
+    EXPECT_FALSE(Watch->Write(Pattern(225, 3)));
+    Watch->CloseWrite();
+    EXPECT_FALSE(Watch->Write("y"));
+    Gated.Gate.Set();
+
+    // The write in flight completes; the close follows it; the queued rest
+    // is dropped.
+    ASSERT_TRUE(Child.Output().WaitForEnd());
+    EXPECT_TRUE(Child.Output().Data() == InFlight) << "got " << Child.Output().Size() << " bytes";
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 0u);
+    EXPECT_TRUE(Gated.Opened) << "the test's Write waited for the blocked pipe write";
+}
+
+TEST(TConsoleThread, StopRequestDuringABlockedWriteTakesEffectAfterIt)
+{
+    TRedirectedChild Child({u"echo"});
+    TGatedWrite Gated;
+    TThreadWatch Watch(NewConsoleThread(Child));
+    Watch->OnWritePipe = Gated.Writer();
+    const AnsiString InFlight = Pattern(300, 4);
+    ASSERT_TRUE(Watch->Write(InFlight));
+    Watch.Start();
+    ASSERT_TRUE(Gated.Entered.WaitFor());
+    Watch->TerminateThread();
+    EXPECT_TRUE(Watch->Write("never sent"));
+    Gated.Gate.Set();
+
+    // The loop sees the terminated flag before its next wait: the exit code
+    // keeps its initial value. Freeing the thread closes the child's input.
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 0u);
+    ASSERT_TRUE(Child.Output().WaitForEnd());
+    EXPECT_TRUE(Child.Output().Data() == InFlight) << "got " << Child.Output().Size() << " bytes";
+    EXPECT_TRUE(Child.WaitForExit(20s));
+}
+
+TEST(TConsoleThread, StopRequestBeforeTheBodyRunsLeavesZero)
+{
+    TRedirectedChild Child({u"exit", u"9"});
+    ASSERT_TRUE(Child.WaitForExit(20s));
+    TThreadWatch Watch(NewConsoleThread(Child));
+    Watch->TerminateThread();
+    Watch.Start();
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 0u);
+}
+
+TEST(TConsoleThread, CloseEventEndsTheWaitWithAllOnes)
+{
+    TRedirectedChild Child({u"wait-stdin", u"1"});
+    TThreadWatch Watch(NewConsoleThread(Child));
+    Watch.Start();
+    Watch->SignalCloseEvent();
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_EQ(Watch.ExitCode, 0xFFFFFFFFu);
+}
+
+struct TFailureCase {
+    const char* Name;
+    Cardinal Error;    // the write's error; 0: it succeeds writing nothing
+    int Failures;      // failing writes before the real ones; -1: all fail
+};
+
+class TConsoleThreadWriteFailure : public ::testing::TestWithParam<TFailureCase> {};
+
+TEST_P(TConsoleThreadWriteFailure, RetriesAFewTimesThenGivesThePipeUp)
+{
+    const TFailureCase& Case = GetParam();
+    const bool Recovers = Case.Failures >= 0;
+    TRedirectedChild Child(Recovers ? std::vector<String>{u"echo"} : std::vector<String>{u"wait-stdin", u"6"});
+    int Attempts = 0;
+    bool OpenAtEnd = false;
+    TThreadWatch Watch(NewConsoleThread(Child), [&](TScriptedConsoleThread& Thread) {
+        Attempts = Thread.WriteAttempts;
+        OpenAtEnd = Thread.Write("x");
+    });
+    std::atomic<int> Calls{0};
+    Watch->OnWritePipe = [&](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
+        if (Case.Failures < 0 || Calls++ < Case.Failures) {
+            Written = 0;
+            if (Case.Error == 0)
+                return true;
+            os::SetLastError(Case.Error);
+            return false;
+        }
+        return os::WriteFile(Handle, Data, Count, Written);
+    };
+    const AnsiString Input = Pattern(700, 5);
+    ASSERT_TRUE(Watch->Write(Input));
+    Watch.Start();
+
+    if (Recovers) {
+        ASSERT_TRUE(Child.Output().WaitForSize(Input.size()));
+        EXPECT_TRUE(Child.Output().Data() == Input);
+        Watch->CloseWrite();
+        ASSERT_TRUE(Watch.WaitForEnd());
+        EXPECT_EQ(Watch.ExitCode, 0u);
+        EXPECT_EQ(Attempts, Case.Failures + 1);
+    } else {
+        // Giving up closes the write end: the child sees end of input.
+        ASSERT_TRUE(Watch.WaitForEnd());
+        EXPECT_EQ(Watch.ExitCode, 6u);
+        EXPECT_EQ(Attempts, static_cast<int>(TConsoleThread::kMaxFailedWrites));
+        EXPECT_FALSE(OpenAtEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TConsoleThreadWriteFailure,
+                         ::testing::Values(TFailureCase{"OtherErrorPersists", 5, -1},
+                                           TFailureCase{"NothingWrittenPersists", 0, -1},
+                                           TFailureCase{"OtherErrorPasses", 5, 3},
+                                           TFailureCase{"NothingWrittenPasses", 0, 2}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace

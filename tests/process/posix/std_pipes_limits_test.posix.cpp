@@ -1,0 +1,140 @@
+// CreateStdPipes when descriptors run out part-way: the error is raised and
+// every descriptor made until then is closed with the triples.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+
+#include <platform/Errors.h>
+
+#include "RedirectedChild.h"
+#include "process/StdPipes.h"
+
+namespace {
+
+std::set<int> OpenDescriptors()
+{
+    std::set<int> Result;
+    DIR* Dir = opendir("/proc/self/fd");
+    if (!Dir)
+        return Result;
+    const int Own = dirfd(Dir);
+    while (const dirent* Entry = readdir(Dir)) {
+        if (Entry->d_name[0] == '.')
+            continue;
+        const int Fd = std::stoi(Entry->d_name);
+        if (Fd != Own)
+            Result.insert(Fd);
+    }
+    closedir(Dir);
+    return Result;
+}
+
+std::size_t ThreadCount()
+{
+    std::size_t Count = 0;
+    if (DIR* Dir = opendir("/proc/self/task")) {
+        while (const dirent* Entry = readdir(Dir))
+            Count += Entry->d_name[0] != '.';
+        closedir(Dir);
+    }
+    return Count;
+}
+
+// Lowers the descriptor limit so that exactly Free more can be opened, and
+// restores it when destroyed.
+class TDescriptorLimit {
+public:
+    explicit TDescriptorLimit(int Free)
+    {
+        getrlimit(RLIMIT_NOFILE, &FSaved);
+        const std::set<int> Open = OpenDescriptors();
+        int Limit = 0;
+        for (int Left = Free; Left > 0; ++Limit) {
+            if (!Open.count(Limit))
+                --Left;
+        }
+        rlimit Lowered = FSaved;
+        Lowered.rlim_cur = static_cast<rlim_t>(Limit);
+        Applied = setrlimit(RLIMIT_NOFILE, &Lowered) == 0;
+    }
+    ~TDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &FSaved); }
+    bool Applied = false;
+
+private:
+    rlimit FSaved{};
+};
+
+struct TExhaustionCase {
+    const char* Name;
+    int Free;
+    bool SeparateError;
+    // Which slots hold a handle after the failure: Local read, write, error;
+    // Child read, write, error.
+    bool Filled[6];
+};
+
+class TStdPipesExhausted : public ::testing::TestWithParam<TExhaustionCase> {};
+
+TEST_P(TStdPipesExhausted, RaisesAndTheTriplesCloseWhatWasMade)
+{
+    const TExhaustionCase& Case = GetParam();
+    // Another thread opening or closing descriptors (a worker of an earlier
+    // test freeing itself) would move the limit's meaning; the suites run
+    // each test in a process of its own, where no other thread exists.
+    if (!PollUntil([] { return ThreadCount() == 1; }, 5s))
+        GTEST_SKIP() << "other threads are running";
+    // UBSan checks dynamic types by probing memory through a pipe, which
+    // fails without a free descriptor and reads as a bad type; the types met
+    // once beforehand are found in its cache.
+    {
+        TRWEHandles Local;
+        TRWEHandles Child;
+        CreateStdPipes(Local, Child, Case.SeparateError);
+    }
+    try {
+        RaiseOSError(EMFILE, u"warm-up");
+    } catch (const EOSError& E) {
+        ASSERT_EQ(E.ErrorCode(), static_cast<Cardinal>(EMFILE));
+    }
+    const std::set<int> Before = OpenDescriptors();
+    {
+        TRWEHandles Local;
+        TRWEHandles Child;
+        Cardinal Error = 0;
+        {
+            TDescriptorLimit Limit(Case.Free);
+            ASSERT_TRUE(Limit.Applied);
+            try {
+                CreateStdPipes(Local, Child, Case.SeparateError);
+            } catch (const EOSError& E) {
+                Error = E.ErrorCode();
+            }
+        }
+        EXPECT_EQ(Error, static_cast<Cardinal>(EMFILE));
+        const THandle Slots[6] = {Local.Read(), Local.Write(), Local.Error(), Child.Read(), Child.Write(), Child.Error()};
+        for (int I = 0; I < 6; ++I)
+            EXPECT_EQ(Slots[I] != 0, Case.Filled[I]) << "slot " << I;
+    }
+    const std::set<int> After = OpenDescriptors();
+    EXPECT_TRUE(std::includes(Before.begin(), Before.end(), After.begin(), After.end()))
+        << "a descriptor made by the failed call is still open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TStdPipesExhausted,
+    ::testing::Values(
+        TExhaustionCase{"OutputPipe", 1, false, {false, false, false, false, false, false}},
+        TExhaustionCase{"OutputCopy", 2, false, {false, false, false, false, true, false}},
+        TExhaustionCase{"ErrorPipe", 3, true, {true, false, false, false, true, false}},
+        TExhaustionCase{"InputPipeShared", 4, false, {true, false, false, false, true, true}},
+        TExhaustionCase{"InputPipeSeparate", 5, true, {true, false, true, false, true, true}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
