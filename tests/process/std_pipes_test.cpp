@@ -226,9 +226,9 @@ TEST_P(TStdPipes, FillsEveryChildSlotAndTheLocalEndsItNeeds)
 
 TEST_P(TStdPipes, OnlyTheChildsEndsAreInheritable)
 {
-    EXPECT_TRUE(IsInheritable(Child.Read()));
-    EXPECT_TRUE(IsInheritable(Child.Write()));
-    EXPECT_TRUE(IsInheritable(Child.Error()));
+    EXPECT_EQ(IsInheritable(Child.Read()), kChildEndsInheritable);
+    EXPECT_EQ(IsInheritable(Child.Write()), kChildEndsInheritable);
+    EXPECT_EQ(IsInheritable(Child.Error()), kChildEndsInheritable);
     EXPECT_FALSE(IsInheritable(Local.Read()));
     EXPECT_FALSE(IsInheritable(Local.Write()));
     if (Separate) {

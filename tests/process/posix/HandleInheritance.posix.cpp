@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+extern const bool kChildEndsInheritable = false;
+
 bool IsInheritable(THandle Handle)
 {
     const int Flags = fcntl(static_cast<int>(Handle), F_GETFD);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+extern const bool kChildEndsInheritable = true;
+
 bool IsInheritable(THandle Handle)
 {
     DWORD Flags = 0;
