@@ -19,6 +19,8 @@ namespace os {
 bool CloseHandle(THandle Handle);
 // An anonymous pipe; Inheritable says whether both ends may reach a child.
 // False with the last error set on failure. The system's default buffer size.
+// On Linux every descriptor stays close-on-exec whatever Inheritable says: the
+// process starter places the child's standard handles itself (dup2).
 bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable);
 // Duplicates Source within this process with the same access. CloseSource
 // closes Source as part of the call (also when it fails).

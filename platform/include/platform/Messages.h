@@ -9,6 +9,8 @@
 
 // The first message number free for a program's own use.
 constexpr Cardinal kUserMessage = 0x0400;
+// The last error of a post to a window that does not exist (also on Linux).
+constexpr Cardinal kErrorInvalidWindowHandle = 1400;
 
 // Message parameters are wide enough for a pointer.
 struct TMessage {

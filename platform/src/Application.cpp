@@ -1,0 +1,148 @@
+#include <platform/Application.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <platform/Errors.h>
+#include <platform/Messages.h>
+#include <platform/Thread.h>
+
+#include "MainLoop.h"
+
+namespace {
+
+// A call that a worker hands to the main thread; it lives on the worker's
+// stack until Done is set.
+struct TSyncRequest {
+    const std::function<void()>* Method = nullptr;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Done = false;
+    std::exception_ptr Error;
+};
+
+constexpr Cardinal kSyncRequest = kUserMessage;
+
+std::thread::id MainThreadId;
+// The application's own notification window, which runs Synchronize requests.
+THandle SyncWindow = 0;
+
+void RunSyncRequest(TMessage& Message)
+{
+    if (Message.Msg != kSyncRequest) {
+        DefaultWindowProc(SyncWindow, Message);
+        return;
+    }
+    auto* Request = reinterpret_cast<TSyncRequest*>(Message.WParam);
+    try {
+        (*Request->Method)();
+    } catch (...) {
+        Request->Error = std::current_exception();
+    }
+    // Notified under the lock: once it is released the worker may return and
+    // the request is gone.
+    std::lock_guard Lock(Request->Lock);
+    Request->Done = true;
+    Request->Changed.notify_one();
+}
+
+TApplication TheApplication;
+
+}  // namespace
+
+TApplication* Application = &TheApplication;
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    MainThreadId = std::this_thread::get_id();
+    SyncWindow = AllocateHWnd(RunSyncRequest);
+}
+
+TApplication::~TApplication()
+{
+    DeallocateHWnd(SyncWindow);
+    SyncWindow = 0;
+}
+
+void TApplication::ProcessMessages()
+{
+    for (;;) {
+        switch (mainloop::DispatchOne()) {
+        case mainloop::TDispatch::None: return;
+        case mainloop::TDispatch::Quit: FTerminated = true; return;
+        case mainloop::TDispatch::Dispatched: break;
+        }
+    }
+}
+
+bool TApplication::HandleMessage(TClock::time_point Deadline)
+{
+    for (;;) {
+        switch (mainloop::DispatchOne()) {
+        case mainloop::TDispatch::Dispatched: return true;
+        case mainloop::TDispatch::Quit: FTerminated = true; return true;
+        case mainloop::TDispatch::None: break;
+        }
+        if (mainloop::WaitForHandleOrMessage(0, Deadline) == mainloop::TWake::Timeout) {
+            if (TClock::now() >= Deadline)
+                return false;
+        }
+    }
+}
+
+void TApplication::HandleMessage()
+{
+    HandleMessage(TClock::time_point::max());
+}
+
+void TApplication::Run()
+{
+    while (!FTerminated)
+        HandleMessage();
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+}
+
+void TApplication::HandleException(TObject* Sender)
+{
+    const std::exception_ptr Current = std::current_exception();
+    if (!Current || !OnException)
+        return;
+    try {
+        std::rethrow_exception(Current);
+    } catch (const std::exception& E) {
+        OnException(Sender, E);
+    } catch (...) {
+        OnException(Sender, Exception(u"Unknown exception"));
+    }
+}
+
+THandle TApplication::WakeHandle() const
+{
+    return mainloop::WakeHandle();
+}
+
+bool IsMainThread()
+{
+    return std::this_thread::get_id() == MainThreadId;
+}
+
+void Synchronize(const std::function<void()>& Method)
+{
+    if (IsMainThread()) {
+        Method();
+        return;
+    }
+    TSyncRequest Request;
+    Request.Method = &Method;
+    if (!os::PostWindowMessage(SyncWindow, kSyncRequest, reinterpret_cast<std::uintptr_t>(&Request), 0))
+        RaiseLastOSError(u"Synchronize");
+    std::unique_lock Lock(Request.Lock);
+    Request.Changed.wait(Lock, [&] { return Request.Done; });
+    if (Request.Error)
+        std::rethrow_exception(Request.Error);
+}

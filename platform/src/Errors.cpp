@@ -1,0 +1,34 @@
+#include <platform/Errors.h>
+
+#include <utility>
+
+#include <platform/Text.h>
+
+Exception::Exception(String AMessage) : FMessage(std::move(AMessage)), FWhat(StringToUtf8(FMessage)) {}
+
+EOSError::EOSError(Cardinal AErrorCode, String AMessage) : Exception(std::move(AMessage)), FErrorCode(AErrorCode) {}
+
+namespace {
+
+String DecimalText(Cardinal Value)
+{
+    const std::string Digits = std::to_string(Value);
+    return String(Digits.begin(), Digits.end());
+}
+
+}  // namespace
+
+void RaiseOSError(Cardinal ErrorCode, const String& What)
+{
+    String Message = What.empty() ? String() : What + u": ";
+    if (ErrorCode == 0)
+        Message += u"A call to an OS function failed";
+    else
+        Message += u"OS error " + DecimalText(ErrorCode) + u": " + os::SysErrorMessage(ErrorCode);
+    throw EOSError(ErrorCode, std::move(Message));
+}
+
+void RaiseLastOSError(const String& What)
+{
+    RaiseOSError(os::GetLastError(), What);
+}

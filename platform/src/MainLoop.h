@@ -1,0 +1,37 @@
+// The backend's part of the application's message loop.
+#pragma once
+
+#include <algorithm>
+
+#include <platform/Application.h>
+#include <platform/Handles.h>
+
+namespace mainloop {
+
+enum class TDispatch { None, Dispatched, Quit };
+// Takes one waiting message and delivers it; None when nothing waits.
+TDispatch DispatchOne();
+
+enum class TWake { Handle, Message, Timeout };
+// Waits until Handle (0: none) is signalled or a message is waiting, or until
+// Deadline; TApplication::TClock::time_point::max() is no limit. Raises
+// EOSError when the wait fails.
+TWake WaitForHandleOrMessage(THandle Handle, TApplication::TClock::time_point Deadline);
+
+THandle WakeHandle();
+
+// Milliseconds until Deadline, rounded up so that a wait never ends early;
+// kInfinite for no limit. Never more than a day: callers wait again.
+inline Cardinal MillisecondsUntil(TApplication::TClock::time_point Deadline)
+{
+    using namespace std::chrono;
+    if (Deadline == TApplication::TClock::time_point::max())
+        return kInfinite;
+    const auto Now = TApplication::TClock::now();
+    if (Deadline <= Now)
+        return 0;
+    const auto Left = ceil<milliseconds>(Deadline - Now).count();
+    return static_cast<Cardinal>(std::min<decltype(Left)>(Left, 24 * 60 * 60 * 1000));
+}
+
+}  // namespace mainloop

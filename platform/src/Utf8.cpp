@@ -1,0 +1,125 @@
+#include "Utf8.h"
+
+namespace utf8 {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// The range the second byte of a sequence may take after Lead, which also
+// rules out overlong forms, surrogates and values above U+10FFFF.
+struct TSecondRange {
+    unsigned char Low;
+    unsigned char High;
+};
+
+TSecondRange SecondRange(unsigned char Lead)
+{
+    switch (Lead) {
+    case 0xE0: return {0xA0, 0xBF};
+    case 0xED: return {0x80, 0x9F};
+    case 0xF0: return {0x90, 0xBF};
+    case 0xF4: return {0x80, 0x8F};
+    default: return {0x80, 0xBF};
+    }
+}
+
+// Number of bytes after a lead byte; -1 for a byte that starts nothing.
+int TrailCount(unsigned char Lead)
+{
+    if (Lead >= 0xC2 && Lead <= 0xDF)
+        return 1;
+    if (Lead >= 0xE0 && Lead <= 0xEF)
+        return 2;
+    if (Lead >= 0xF0 && Lead <= 0xF4)
+        return 3;
+    return -1;
+}
+
+}  // namespace
+
+String Decode(const char* Data, std::size_t Count)
+{
+    const auto* Bytes = reinterpret_cast<const unsigned char*>(Data);
+    String Result;
+    Result.reserve(Count);  // never more code units than bytes
+    std::size_t I = 0;
+    while (I < Count) {
+        const unsigned char Lead = Bytes[I];
+        if (Lead < 0x80) {
+            Result.push_back(Lead);
+            ++I;
+            continue;
+        }
+        const int Trail = TrailCount(Lead);
+        if (Trail < 0) {
+            Result.push_back(kReplacement);
+            ++I;
+            continue;
+        }
+        char32_t Code = Lead & (0x3F >> Trail);
+        std::size_t J = I + 1;
+        bool Valid = true;
+        for (int K = 0; K < Trail; ++K, ++J) {
+            const TSecondRange Range = K == 0 ? SecondRange(Lead) : TSecondRange{0x80, 0xBF};
+            if (J >= Count || Bytes[J] < Range.Low || Bytes[J] > Range.High) {
+                Valid = false;
+                break;
+            }
+            Code = (Code << 6) | (Bytes[J] & 0x3F);
+        }
+        if (!Valid) {
+            // The bytes taken so far form one maximal subpart; the byte that
+            // broke the sequence starts the next one.
+            Result.push_back(kReplacement);
+            I = J;
+            continue;
+        }
+        if (Code >= 0x10000) {
+            Code -= 0x10000;
+            Result.push_back(static_cast<char16_t>(0xD800 + (Code >> 10)));
+            Result.push_back(static_cast<char16_t>(0xDC00 + (Code & 0x3FF)));
+        } else {
+            Result.push_back(static_cast<char16_t>(Code));
+        }
+        I = J;
+    }
+    return Result;
+}
+
+std::string Encode(const String& S)
+{
+    std::string Result;
+    Result.reserve(S.size());
+    const std::size_t Count = S.size();
+    for (std::size_t I = 0; I < Count; ++I) {
+        char32_t Code = S[I];
+        if (Code < 0x80) {
+            Result.push_back(static_cast<char>(Code));
+            continue;
+        }
+        if (Code >= 0xD800 && Code <= 0xDFFF) {
+            const bool PairStart = Code <= 0xDBFF && I + 1 < Count && S[I + 1] >= 0xDC00 && S[I + 1] <= 0xDFFF;
+            if (PairStart) {
+                Code = 0x10000 + ((Code - 0xD800) << 10) + (S[I + 1] - 0xDC00);
+                ++I;
+            } else {
+                Code = kReplacement;
+            }
+        }
+        if (Code < 0x800) {
+            Result.push_back(static_cast<char>(0xC0 | (Code >> 6)));
+        } else if (Code < 0x10000) {
+            Result.push_back(static_cast<char>(0xE0 | (Code >> 12)));
+            Result.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+        } else {
+            Result.push_back(static_cast<char>(0xF0 | (Code >> 18)));
+            Result.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
+            Result.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+        }
+        Result.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    }
+    return Result;
+}
+
+}  // namespace utf8

@@ -1,0 +1,57 @@
+// The main loop waits on the queue's eventfd; a GUI event loop can watch the
+// same descriptor and call ProcessMessages when it becomes readable.
+#include <poll.h>
+
+#include <cerrno>
+
+#include <platform/Errors.h>
+
+#include "MainLoop.h"
+#include "posix/Descriptors.posix.h"
+#include "posix/MessageQueue.posix.h"
+
+namespace mainloop {
+
+TDispatch DispatchOne()
+{
+    return posix::TMessageQueue::Instance().DispatchOne() ? TDispatch::Dispatched : TDispatch::None;
+}
+
+TWake WaitForHandleOrMessage(THandle Handle, TApplication::TClock::time_point Deadline)
+{
+    pollfd Fds[2];
+    nfds_t Count = 0;
+    if (Handle != 0) {
+        const int Fd = posix::HandleDescriptor(Handle);
+        if (Fd < 0)
+            RaiseLastOSError(u"poll");
+        Fds[Count++] = pollfd{Fd, POLLIN, 0};
+    }
+    Fds[Count++] = pollfd{posix::TMessageQueue::Instance().WakeDescriptor(), POLLIN, 0};
+    for (;;) {
+        const Cardinal Milliseconds = MillisecondsUntil(Deadline);
+        const int Ready = poll(Fds, Count, Milliseconds == kInfinite ? -1 : static_cast<int>(Milliseconds));
+        if (Ready < 0) {
+            if (errno == EINTR)
+                continue;
+            posix::SetLastErrorFromErrno();
+            RaiseLastOSError(u"poll");
+        }
+        if (Ready == 0)
+            return TWake::Timeout;
+        if (Handle != 0 && (Fds[0].revents & POLLNVAL)) {
+            os::SetLastError(EBADF);
+            RaiseLastOSError(u"poll");
+        }
+        if (Handle != 0 && Fds[0].revents != 0)
+            return TWake::Handle;
+        return TWake::Message;
+    }
+}
+
+THandle WakeHandle()
+{
+    return static_cast<THandle>(posix::TMessageQueue::Instance().WakeDescriptor());
+}
+
+}  // namespace mainloop

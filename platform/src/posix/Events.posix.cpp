@@ -1,0 +1,127 @@
+// Manual-reset events are eventfds: readable while set. The wait for several
+// handles polls their descriptors (eventfds, pidfds, pipe ends).
+#include <platform/Handles.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include <platform/Errors.h>
+
+#include "posix/Descriptors.posix.h"
+
+namespace {
+
+// Setting an event and waking on it order memory as Windows events do. The
+// system calls already act as barriers; this makes the ordering part of the
+// C++ memory model too (and visible to ThreadSanitizer).
+std::atomic<std::uint64_t> EventSequence{0};
+
+constexpr Cardinal kMaximumWaitObjects = 64;  // as on Windows
+
+}  // namespace
+
+namespace os {
+
+THandle CreateManualResetEvent()
+{
+    const int Fd = posix::KeepAboveStandardStreams(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (Fd < 0) {
+        posix::SetLastErrorFromErrno();
+        return 0;
+    }
+    return static_cast<THandle>(Fd);
+}
+
+bool SetEvent(THandle Event)
+{
+    const int Fd = posix::HandleDescriptor(Event);
+    if (Fd < 0)
+        return false;
+    EventSequence.fetch_add(1, std::memory_order_acq_rel);
+    const std::uint64_t One = 1;
+    ssize_t Result;
+    do
+        Result = write(Fd, &One, sizeof One);
+    while (Result < 0 && errno == EINTR);
+    // EAGAIN: the counter is at its limit, so the event is set anyway.
+    if (Result < 0 && errno != EAGAIN) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool ResetEvent(THandle Event)
+{
+    const int Fd = posix::HandleDescriptor(Event);
+    if (Fd < 0)
+        return false;
+    std::uint64_t Count;
+    ssize_t Result;
+    do
+        Result = read(Fd, &Count, sizeof Count);
+    while (Result < 0 && errno == EINTR);
+    // EAGAIN: it was not set.
+    if (Result < 0 && errno != EAGAIN) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+Cardinal WaitForAny(const THandle* Handles, Cardinal Count, Cardinal Milliseconds)
+{
+    if (Count == 0 || Count > kMaximumWaitObjects) {
+        SetLastError(EINVAL);
+        return kWaitFailed;
+    }
+    pollfd Fds[kMaximumWaitObjects];
+    for (Cardinal I = 0; I < Count; ++I) {
+        const int Fd = posix::HandleDescriptor(Handles[I]);
+        if (Fd < 0)
+            return kWaitFailed;
+        Fds[I] = pollfd{Fd, POLLIN, 0};
+    }
+    using TClock = std::chrono::steady_clock;
+    const auto Deadline = TClock::now() + std::chrono::milliseconds(Milliseconds);
+    for (;;) {
+        int Timeout = -1;
+        if (Milliseconds != kInfinite) {
+            const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+            Timeout = Left <= 0 ? 0 : static_cast<int>(std::min<decltype(Left)>(Left, 0x7FFFFFFF));
+        }
+        const int Ready = poll(Fds, Count, Timeout);
+        if (Ready < 0) {
+            if (errno == EINTR)
+                continue;
+            posix::SetLastErrorFromErrno();
+            return kWaitFailed;
+        }
+        if (Ready == 0) {
+            if (Milliseconds != kInfinite && TClock::now() >= Deadline)
+                return kWaitTimeout;
+            continue;
+        }
+        for (Cardinal I = 0; I < Count; ++I) {
+            if (Fds[I].revents & POLLNVAL) {
+                SetLastError(EBADF);
+                return kWaitFailed;
+            }
+        }
+        for (Cardinal I = 0; I < Count; ++I) {
+            if (Fds[I].revents != 0) {
+                EventSequence.fetch_add(0, std::memory_order_acq_rel);
+                return I;
+            }
+        }
+    }
+}
+
+}  // namespace os

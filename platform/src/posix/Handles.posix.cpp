@@ -1,0 +1,197 @@
+// Handles are descriptors: always close-on-exec, never 0..2. The process
+// starter places the child's three standard handles with dup2(), so nothing
+// else needs to be inheritable, and the Inheritable flags have no effect here.
+#include <platform/Handles.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include <platform/Errors.h>
+
+#include "posix/Descriptors.posix.h"
+
+namespace posix {
+
+int KeepAboveStandardStreams(int Fd)
+{
+    if (Fd < 0 || Fd > 2)
+        return Fd;
+    const int Moved = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+    const int Error = errno;
+    close(Fd);
+    errno = Error;
+    return Moved;
+}
+
+int HandleDescriptor(THandle Handle)
+{
+    if (Handle < 3 || Handle > 0x7FFFFFFF) {
+        os::SetLastError(EBADF);
+        return -1;
+    }
+    return static_cast<int>(Handle);
+}
+
+void SetLastErrorFromErrno()
+{
+    os::SetLastError(static_cast<Cardinal>(errno));
+}
+
+}  // namespace posix
+
+namespace {
+
+// Blocks SIGPIPE in the calling thread for the lifetime of the object and
+// takes back a SIGPIPE that a write raised meanwhile, so that writing to a
+// pipe without reader only fails with EPIPE. No handler is installed: the
+// host program's own signal set-up stays untouched.
+class TSigPipeGuard {
+public:
+    TSigPipeGuard()
+    {
+        sigemptyset(&FPipeSet);
+        sigaddset(&FPipeSet, SIGPIPE);
+        sigset_t Pending;
+        sigemptyset(&Pending);
+        sigpending(&Pending);
+        FWasPending = sigismember(&Pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &FPipeSet, &FOldMask);
+    }
+    ~TSigPipeGuard()
+    {
+        pthread_sigmask(SIG_SETMASK, &FOldMask, nullptr);
+    }
+    TSigPipeGuard(const TSigPipeGuard&) = delete;
+    TSigPipeGuard& operator=(const TSigPipeGuard&) = delete;
+
+    // Called after EPIPE: consumes the SIGPIPE this thread's write raised,
+    // unless one was already pending for someone else before.
+    void ConsumeRaisedSignal()
+    {
+        if (FWasPending)
+            return;
+        const timespec NoWait{0, 0};
+        int Result;
+        do
+            Result = sigtimedwait(&FPipeSet, nullptr, &NoWait);
+        while (Result < 0 && errno == EINTR);
+    }
+
+private:
+    sigset_t FPipeSet;
+    sigset_t FOldMask;
+    bool FWasPending = false;
+};
+
+}  // namespace
+
+namespace os {
+
+bool CloseHandle(THandle Handle)
+{
+    const int Fd = posix::HandleDescriptor(Handle);
+    if (Fd < 0)
+        return false;
+    // EINTR still releases the descriptor on Linux: retrying could close a
+    // descriptor another thread has just been given.
+    if (close(Fd) != 0 && errno != EINTR) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool)
+{
+    int Fds[2];
+    if (pipe2(Fds, O_CLOEXEC) != 0) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    for (int& Fd : Fds)
+        Fd = posix::KeepAboveStandardStreams(Fd);
+    if (Fds[0] < 0 || Fds[1] < 0) {
+        posix::SetLastErrorFromErrno();
+        for (int Fd : Fds) {
+            if (Fd >= 0)
+                close(Fd);
+        }
+        return false;
+    }
+    ReadEnd = static_cast<THandle>(Fds[0]);
+    WriteEnd = static_cast<THandle>(Fds[1]);
+    return true;
+}
+
+bool DuplicateHandle(THandle Source, THandle& Target, bool, bool CloseSource)
+{
+    const int Fd = posix::HandleDescriptor(Source);
+    if (Fd < 0)
+        return false;
+    const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+    const int Error = errno;
+    if (CloseSource)
+        close(Fd);
+    if (Copy < 0) {
+        SetLastError(static_cast<Cardinal>(Error));
+        return false;
+    }
+    Target = static_cast<THandle>(Copy);
+    return true;
+}
+
+bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead)
+{
+    const int Fd = posix::HandleDescriptor(Handle);
+    if (Fd < 0)
+        return false;
+    ssize_t Result;
+    do
+        Result = read(Fd, Buffer, Size);
+    while (Result < 0 && errno == EINTR);
+    if (Result < 0) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    if (Result == 0 && Size > 0) {
+        SetLastError(kErrorBrokenPipe);
+        return false;
+    }
+    BytesRead = static_cast<Cardinal>(Result);
+    return true;
+}
+
+bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten)
+{
+    const int Fd = posix::HandleDescriptor(Handle);
+    if (Fd < 0)
+        return false;
+    TSigPipeGuard Guard;
+    const auto* Bytes = static_cast<const char*>(Buffer);
+    Cardinal Done = 0;
+    // A blocking write may still return early when a signal interrupts it;
+    // like WriteFile, this one writes everything unless the pipe fails.
+    do {
+        const ssize_t Result = write(Fd, Bytes + Done, Size - Done);
+        if (Result < 0) {
+            if (errno == EINTR)
+                continue;
+            const int Error = errno;
+            if (Error == EPIPE)
+                Guard.ConsumeRaisedSignal();
+            if (Done > 0)
+                break;  // report what got through; the next write fails
+            SetLastError(Error == EPIPE ? kErrorNoData : static_cast<Cardinal>(Error));
+            return false;
+        }
+        Done += static_cast<Cardinal>(Result);
+    } while (Done < Size);
+    BytesWritten = Done;
+    return true;
+}
+
+}  // namespace os

@@ -1,0 +1,127 @@
+#include "posix/MessageQueue.posix.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include <platform/Application.h>
+#include <platform/Errors.h>
+
+#include "posix/Descriptors.posix.h"
+
+namespace posix {
+
+TMessageQueue& TMessageQueue::Instance()
+{
+    // Never destroyed: worker threads may still post while the program exits.
+    static TMessageQueue* const Queue = new TMessageQueue;
+    return *Queue;
+}
+
+TMessageQueue::TMessageQueue()
+{
+    FWakeFd = KeepAboveStandardStreams(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (FWakeFd < 0) {
+        SetLastErrorFromErrno();
+        RaiseLastOSError(u"eventfd (message queue)");
+    }
+}
+
+THandle TMessageQueue::AddWindow(TWndMethod Method)
+{
+    auto Shared = std::make_shared<TWndMethod>(std::move(Method));
+    std::lock_guard Lock(FLock);
+    if (FLastId == 0xFFFFFFFF)
+        RaiseOSError(EMFILE, u"AllocateHWnd");
+    const THandle Id = ++FLastId;
+    FWindows.emplace(Id, std::move(Shared));
+    return Id;
+}
+
+bool TMessageQueue::RemoveWindow(THandle Wnd)
+{
+    std::shared_ptr<TWndMethod> Removed;  // released after the lock
+    std::lock_guard Lock(FLock);
+    const auto Found = FWindows.find(Wnd);
+    if (Found == FWindows.end()) {
+        os::SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    Removed = std::move(Found->second);
+    FWindows.erase(Found);
+    std::erase_if(FPosted, [Wnd](const TPosted& Posted) { return Posted.Wnd == Wnd; });
+    if (FPosted.empty())
+        ClearSignalLocked();
+    return true;
+}
+
+bool TMessageQueue::Post(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::intptr_t LParam)
+{
+    std::lock_guard Lock(FLock);
+    if (FWindows.find(Wnd) == FWindows.end()) {
+        os::SetLastError(kErrorInvalidWindowHandle);
+        return false;
+    }
+    FPosted.push_back({Wnd, Msg, WParam, LParam});
+    if (FPosted.size() == 1)
+        SignalLocked();
+    return true;
+}
+
+bool TMessageQueue::DispatchOne()
+{
+    TMessage Message{};
+    std::shared_ptr<TWndMethod> Method;
+    {
+        std::lock_guard Lock(FLock);
+        // Messages of destroyed windows are removed with the window, so the
+        // first one waiting has a live receiver.
+        while (!Method && !FPosted.empty()) {
+            const TPosted Posted = FPosted.front();
+            FPosted.pop_front();
+            const auto Found = FWindows.find(Posted.Wnd);
+            if (Found != FWindows.end()) {
+                Method = Found->second;
+                Message = TMessage{Posted.Msg, Posted.WParam, Posted.LParam, 0};
+            }
+        }
+        if (FPosted.empty())
+            ClearSignalLocked();
+    }
+    if (!Method)
+        return false;
+    try {
+        (*Method)(Message);
+    } catch (...) {
+        // Last line of defence: the receivers hand their own exceptions over.
+        try {
+            Application->HandleException(nullptr);
+        } catch (...) {
+            // A handler that raises itself has nobody left to report to.
+        }
+    }
+    return true;
+}
+
+void TMessageQueue::SignalLocked()
+{
+    const std::uint64_t One = 1;
+    ssize_t Result;
+    do
+        Result = write(FWakeFd, &One, sizeof One);
+    while (Result < 0 && errno == EINTR);
+}
+
+void TMessageQueue::ClearSignalLocked()
+{
+    std::uint64_t Count;
+    ssize_t Result;
+    do
+        Result = read(FWakeFd, &Count, sizeof Count);
+    while (Result < 0 && errno == EINTR);
+}
+
+}  // namespace posix

@@ -1,0 +1,52 @@
+// The process-wide main-thread queue: posted messages in order, and the live
+// notification windows they are addressed to.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include <platform/Messages.h>
+
+namespace posix {
+
+class TMessageQueue {
+public:
+    static TMessageQueue& Instance();
+
+    // Registers a window; its id is never 0 and never reused. Raises EOSError.
+    THandle AddWindow(TWndMethod Method);
+    // Forgets a window and drops what was posted to it; false for an unknown id.
+    bool RemoveWindow(THandle Wnd);
+    // Never blocks beyond the short lock; false (last error set) for an unknown id.
+    bool Post(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::intptr_t LParam);
+    // Takes the oldest message and delivers it in the calling thread; false
+    // when none is waiting.
+    bool DispatchOne();
+    // Readable exactly while messages wait.
+    int WakeDescriptor() const { return FWakeFd; }
+
+private:
+    TMessageQueue();
+
+    struct TPosted {
+        THandle Wnd;
+        Cardinal Msg;
+        std::uintptr_t WParam;
+        std::intptr_t LParam;
+    };
+
+    void SignalLocked();
+    void ClearSignalLocked();
+
+    std::mutex FLock;
+    std::deque<TPosted> FPosted;
+    // shared_ptr: a window destroyed from inside its own method lives until
+    // that call returns.
+    std::unordered_map<THandle, std::shared_ptr<TWndMethod>> FWindows;
+    THandle FLastId = 0;
+    int FWakeFd = -1;
+};
+
+}  // namespace posix

@@ -1,0 +1,15 @@
+// On Linux the ANSI code page is UTF-8, whatever the locale says: that is what
+// terminals and the GUI toolkit assume.
+#include <platform/Text.h>
+
+#include "Utf8.h"
+
+String AnsiToString(const char* Data, std::size_t Count)
+{
+    return utf8::Decode(Data, Count);
+}
+
+AnsiString StringToAnsi(const String& S)
+{
+    return utf8::Encode(S);
+}

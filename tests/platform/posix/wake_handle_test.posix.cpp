@@ -1,0 +1,48 @@
+// The descriptor a GUI event loop watches: readable exactly while messages wait.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <platform/Application.h>
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+
+namespace {
+
+bool Readable(THandle Handle)
+{
+    return os::WaitForAny(&Handle, 1, 0) == 0;
+}
+
+TEST(WakeHandleTest, IsReadableWhileMessagesWait)
+{
+    Application->ProcessMessages();
+    const THandle Wake = Application->WakeHandle();
+    ASSERT_GT(Wake, 2u);
+    EXPECT_FALSE(Readable(Wake));
+
+    int Received = 0;
+    const THandle Window = AllocateHWnd([&](TMessage&) { ++Received; });
+    std::thread Poster([&] {
+        os::PostWindowMessage(Window, kUserMessage, 0, 0);
+        os::PostWindowMessage(Window, kUserMessage, 0, 0);
+    });
+    // A GUI loop would sleep in poll() on it; so does this wait.
+    EXPECT_EQ(os::WaitForAny(&Wake, 1, 20000), 0u);
+    Poster.join();
+    EXPECT_TRUE(Readable(Wake));
+    EXPECT_TRUE(Application->HandleMessage(TApplication::TClock::now()));
+    EXPECT_TRUE(Readable(Wake)) << "one message still waits";
+    Application->ProcessMessages();
+    EXPECT_EQ(Received, 2);
+    EXPECT_FALSE(Readable(Wake));
+
+    // Messages dropped with their window do not keep it readable.
+    os::PostWindowMessage(Window, kUserMessage, 0, 0);
+    EXPECT_TRUE(Readable(Wake));
+    DeallocateHWnd(Window);
+    EXPECT_FALSE(Readable(Wake));
+}
+
+}  // namespace
