@@ -41,19 +41,22 @@ int TrailCount(unsigned char Lead)
 String Decode(const char* Data, std::size_t Count)
 {
     const auto* Bytes = reinterpret_cast<const unsigned char*>(Data);
-    String Result;
-    Result.reserve(Count);  // never more code units than bytes
+    // Never more code units than bytes: write through a pointer into a string
+    // of that size and cut it to what was written. Lines are decoded whole at
+    // every publish, so this loop is on the output's hot path.
+    String Result(Count, u'\0');
+    char16_t* Out = Result.data();
     std::size_t I = 0;
     while (I < Count) {
         const unsigned char Lead = Bytes[I];
         if (Lead < 0x80) {
-            Result.push_back(Lead);
+            *Out++ = Lead;
             ++I;
             continue;
         }
         const int Trail = TrailCount(Lead);
         if (Trail < 0) {
-            Result.push_back(kReplacement);
+            *Out++ = kReplacement;
             ++I;
             continue;
         }
@@ -71,19 +74,20 @@ String Decode(const char* Data, std::size_t Count)
         if (!Valid) {
             // The bytes taken so far form one maximal subpart; the byte that
             // broke the sequence starts the next one.
-            Result.push_back(kReplacement);
+            *Out++ = kReplacement;
             I = J;
             continue;
         }
         if (Code >= 0x10000) {
             Code -= 0x10000;
-            Result.push_back(static_cast<char16_t>(0xD800 + (Code >> 10)));
-            Result.push_back(static_cast<char16_t>(0xDC00 + (Code & 0x3FF)));
+            *Out++ = static_cast<char16_t>(0xD800 + (Code >> 10));
+            *Out++ = static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
         } else {
-            Result.push_back(static_cast<char16_t>(Code));
+            *Out++ = static_cast<char16_t>(Code);
         }
         I = J;
     }
+    Result.resize(static_cast<std::size_t>(Out - Result.data()));
     return Result;
 }
 
