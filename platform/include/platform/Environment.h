@@ -5,6 +5,8 @@
 
 namespace os {
 // The value of variable Name with references to other variables (%NAME%)
-// expanded; empty text when the variable does not exist.
+// expanded once, as ExpandEnvironmentStringsW does (on Linux too, where names
+// are case-sensitive): a reference to an unknown variable stays as written.
+// Empty text when the variable does not exist.
 String GetEnvironmentVar(const String& Name);
 }  // namespace os

@@ -23,7 +23,9 @@ constexpr Cardinal kCreateSharedWowVdm = 0x1000;
 constexpr Cardinal kCreateDefaultErrorMode = 0x04000000;
 
 // Priority classes (Windows values), part of the creation flags. On Linux they
-// become nice values; a raise that is not permitted is dropped silently.
+// become the child's nice value (idle 19, below normal 5, normal 0, above
+// normal -5, high -10, realtime -15); a raise that is not permitted is
+// dropped silently. With several classes the lowest wins.
 constexpr Cardinal kIdlePriorityClass = 0x40;
 constexpr Cardinal kNormalPriorityClass = 0x20;
 constexpr Cardinal kHighPriorityClass = 0x80;
@@ -88,11 +90,19 @@ struct PROCESS_INFORMATION {
 // Starts a program, like CreateProcessW. ApplicationName null: the program is
 // the first word of CommandLine, searched in PATH on Linux. CommandLine may be
 // changed by the call. Environment null: the parent's; otherwise a UTF-16
-// block of NUL-terminated "NAME=value" entries ending with one more NUL.
+// block of NUL-terminated "NAME=value" entries ending with one more NUL
+// (always UTF-16: on Windows kCreateUnicodeEnvironment is implied).
 // CurrentDirectory null: the parent's. Only the three standard handles of
 // StartupInfo reach the child (with kStartfUseStdHandles and InheritHandles).
 // A program that cannot be started fails here, with the OS error, not as a
 // child that exits at once. False with the last error set on failure.
+//
+// On Linux the command line is split into argv like a shell quotes (blanks
+// separate; 'single quotes'; "double quotes" with \" \\ \$ \` escapes;
+// a backslash outside quotes; no expansion of any kind); a relative program
+// path is taken relative to this process's directory, as on Windows; a
+// standard handle of 0 becomes /dev/null; hProcess is a pidfd, hThread 0,
+// dwThreadId the pid.
 bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool InheritHandles,
                   Cardinal CreationFlags, const char16_t* Environment, const char16_t* CurrentDirectory,
                   const STARTUPINFOW& StartupInfo, PROCESS_INFORMATION& ProcessInformation);
@@ -107,8 +117,12 @@ bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode);
 // else, not inheritable; 0 with the last error set when it cannot be opened.
 THandle OpenProcessForTerminate(Cardinal ProcessId);
 bool TerminateProcess(THandle Process, Cardinal ExitCode);
-// Process handles are closed with CloseHandle/CloseAndClear. On Linux a child
-// whose handle is closed before it ends is reaped by the platform layer; no
-// child of this program is ever left a zombie.
+// Process handles are closed with CloseHandle/CloseAndClear. On Linux an
+// ended child stays a zombie while its handle is open (its exit code stays
+// readable and its pid is not reused, as a Windows process object lives while
+// a handle is open); closing the handle reaps it, or, while it still runs,
+// hands it to a reaper thread of the platform layer. No child of this program
+// is ever left a zombie, no SIGCHLD handler is installed, and children the
+// host program starts itself are left alone.
 
 }  // namespace os

@@ -1,8 +1,10 @@
 // The top-level windows of processes, and asking them to close.
 //
 // On Linux a console child's window is its terminal: each live process is
-// listed as one top-level window whose instance is ConsoleModule; closing it
-// sends SIGHUP, asking its thread to quit sends SIGTERM.
+// listed as one hidden top-level window (Wnd and ThreadId are its pid) whose
+// instance is what SystemLibraryModule(u"WINSRV.DLL") returns there, a fixed
+// non-zero value; closing it sends SIGHUP, asking its thread to quit sends
+// SIGTERM.
 #pragma once
 
 #include <vector>

@@ -1,0 +1,263 @@
+#include "posix/ProcessChildren.posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/pidfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "posix/Descriptors.posix.h"
+
+namespace posix {
+namespace {
+
+struct TOrphan {
+    int Fd;  // owned by the reaper
+    pid_t Pid;
+};
+
+struct TChildren {
+    std::mutex Lock;
+    // The pidfds StartProcess returned, and their duplicates, still open.
+    std::unordered_map<int, pid_t> Handles;
+    // Every child not yet reaped.
+    struct TLive {
+        int OpenHandles = 0;
+        std::optional<Cardinal> TerminateCode;  // what TerminateProcess asked for
+    };
+    std::unordered_map<pid_t, TLive> Live;
+    // Children whose handle was closed while they ran.
+    std::vector<TOrphan> Orphans;
+    int WakeFd = -1;  // eventfd that makes the reaper look at Orphans again
+    bool ReaperRunning = false;
+};
+
+// Never destroyed: the reaper thread uses it until the process ends.
+TChildren& Children()
+{
+    static TChildren* const Instance = new TChildren;
+    return *Instance;
+}
+
+// Reaps child Pid if it has ended. The pid is only released by the kernel
+// here, under the lock, so no new child can be registered with the same pid
+// before it has been forgotten. Called with the lock held.
+bool TryReap(TChildren& C, int Fd, pid_t Pid)
+{
+    siginfo_t Info{};
+    int Result;
+    do
+        Result = waitid(P_PIDFD, static_cast<id_t>(Fd), &Info, WEXITED | WNOHANG);
+    while (Result != 0 && errno == EINTR);
+    if (Result != 0 && (errno == EBADF || errno == EINVAL)) {
+        // The descriptor is not (or no longer) the pidfd; the pid still names
+        // the child, since only this layer reaps it.
+        do
+            Result = waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG);
+        while (Result != 0 && errno == EINTR);
+    }
+    if (Result != 0) {
+        // ECHILD: someone else reaped it; nothing is left to wait for.
+        if (errno != ECHILD)
+            return false;
+    } else if (Info.si_pid == 0) {
+        return false;
+    }
+    C.Live.erase(Pid);
+    return true;
+}
+
+void ReaperMain(TChildren& C)
+{
+    // Host signal handlers never run on this thread.
+    sigset_t All;
+    sigfillset(&All);
+    pthread_sigmask(SIG_BLOCK, &All, nullptr);
+    pthread_setname_np(pthread_self(), "cps-reaper");
+
+    std::vector<pollfd> Fds;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> Guard(C.Lock);
+            Fds.assign(1, pollfd{C.WakeFd, POLLIN, 0});
+            for (const TOrphan& Orphan : C.Orphans)
+                Fds.push_back(pollfd{Orphan.Fd, POLLIN, 0});
+        }
+        if (poll(Fds.data(), Fds.size(), -1) < 0)
+            continue;  // EINTR; the list is rebuilt
+        if (Fds[0].revents != 0) {
+            std::uint64_t Count;
+            if (read(C.WakeFd, &Count, sizeof Count) < 0) {
+                // Nothing to do: the counter was already drained.
+            }
+        }
+        std::lock_guard<std::mutex> Guard(C.Lock);
+        // Only this thread removes orphans; others append after the ones
+        // polled, so indices 1..n of Fds still match Orphans[0..n-1].
+        for (std::size_t I = Fds.size() - 1; I >= 1; --I) {
+            if (Fds[I].revents == 0)
+                continue;
+            TOrphan& Orphan = C.Orphans[I - 1];
+            if (Fds[I].revents & POLLNVAL) {
+                // Someone closed our descriptor; reopen it from the pid, which
+                // stays ours until reaped.
+                const int Fd = OpenProcessFd(Orphan.Pid);
+                if (Fd >= 0) {
+                    Orphan.Fd = Fd;
+                    continue;
+                }
+                Orphan.Fd = -1;
+            }
+            if (TryReap(C, Orphan.Fd, Orphan.Pid)) {
+                if (Orphan.Fd >= 0)
+                    close(Orphan.Fd);
+                C.Orphans.erase(C.Orphans.begin() + static_cast<std::ptrdiff_t>(I - 1));
+            }
+        }
+    }
+}
+
+// Starts the reaper on first need, or wakes it. Called with the lock held.
+void WakeReaper(TChildren& C)
+{
+    if (!C.ReaperRunning) {
+        if (C.WakeFd < 0)
+            C.WakeFd = KeepAboveStandardStreams(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (C.WakeFd < 0)
+            return;  // tried again with the next orphan
+        try {
+            std::thread(ReaperMain, std::ref(C)).detach();
+            C.ReaperRunning = true;
+        } catch (const std::system_error&) {
+            return;  // tried again with the next orphan
+        }
+    }
+    const std::uint64_t One = 1;
+    if (write(C.WakeFd, &One, sizeof One) < 0) {
+        // The counter is already non-zero: the reaper wakes anyway.
+    }
+}
+
+std::optional<pid_t> PidFromFdInfo(int Fd)
+{
+    char Path[64];
+    std::snprintf(Path, sizeof Path, "/proc/self/fdinfo/%d", Fd);
+    FILE* File = std::fopen(Path, "re");
+    if (!File)
+        return std::nullopt;
+    std::optional<pid_t> Pid;
+    char Line[256];
+    while (std::fgets(Line, sizeof Line, File)) {
+        long Value;
+        if (std::sscanf(Line, "Pid: %ld", &Value) == 1) {
+            if (Value > 0)
+                Pid = static_cast<pid_t>(Value);
+            break;
+        }
+    }
+    std::fclose(File);
+    return Pid;
+}
+
+}  // namespace
+
+int OpenProcessFd(pid_t Pid)
+{
+    return KeepAboveStandardStreams(pidfd_open(Pid, 0));
+}
+
+void RegisterChild(int ProcessFd, pid_t Pid)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    C.Handles[ProcessFd] = Pid;
+    C.Live[Pid] = TChildren::TLive{1, std::nullopt};
+}
+
+void DuplicatedProcessHandle(int Source, int Copy)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    const auto It = C.Handles.find(Source);
+    if (It == C.Handles.end())
+        return;
+    C.Handles[Copy] = It->second;
+    ++C.Live[It->second].OpenHandles;
+}
+
+std::optional<pid_t> ProcessFdPid(int ProcessFd)
+{
+    {
+        TChildren& C = Children();
+        std::lock_guard<std::mutex> Guard(C.Lock);
+        const auto It = C.Handles.find(ProcessFd);
+        if (It != C.Handles.end())
+            return It->second;
+    }
+    return PidFromFdInfo(ProcessFd);
+}
+
+bool RecordTerminateCode(pid_t Pid, Cardinal Code)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    const auto It = C.Live.find(Pid);
+    if (It == C.Live.end() || It->second.TerminateCode)
+        return false;
+    It->second.TerminateCode = Code;
+    return true;
+}
+
+void ForgetTerminateCode(pid_t Pid)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    const auto It = C.Live.find(Pid);
+    if (It != C.Live.end())
+        It->second.TerminateCode.reset();
+}
+
+std::optional<Cardinal> TerminateCode(pid_t Pid)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    const auto It = C.Live.find(Pid);
+    return It == C.Live.end() ? std::nullopt : It->second.TerminateCode;
+}
+
+bool ReleaseProcessHandle(int Handle)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    const auto It = C.Handles.find(Handle);
+    if (It == C.Handles.end())
+        return false;
+    const pid_t Pid = It->second;
+    C.Handles.erase(It);
+    // Another handle of the child is still open: it keeps the child.
+    const auto Child = C.Live.find(Pid);
+    if (Child != C.Live.end() && --Child->second.OpenHandles > 0)
+        return false;
+    if (TryReap(C, Handle, Pid))
+        return false;
+    // The reaper gets a copy of its own, so that Handle is really closed.
+    const int Copy = fcntl(Handle, F_DUPFD_CLOEXEC, 3);
+    C.Orphans.push_back(TOrphan{Copy >= 0 ? Copy : Handle, Pid});
+    WakeReaper(C);
+    return Copy < 0;
+}
+
+}  // namespace posix

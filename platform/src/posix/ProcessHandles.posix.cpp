@@ -1,0 +1,83 @@
+// Process handles (pidfds): exit code, opening by id, killing.
+#include <platform/Errors.h>
+#include <platform/Process.h>
+
+#include <signal.h>
+#include <sys/pidfd.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "posix/ProcessChildren.posix.h"
+
+namespace os {
+
+Cardinal WaitForInputIdle(THandle, Cardinal)
+{
+    return 0;  // no message queue to wait for
+}
+
+bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode)
+{
+    // WNOWAIT: the child stays a zombie until its handle is closed, so the
+    // exit code can be read again and again.
+    siginfo_t Info{};
+    int Result;
+    do
+        Result = waitid(P_PIDFD, Process, &Info, WEXITED | WNOHANG | WNOWAIT);
+    while (Result != 0 && errno == EINTR);
+    if (Result != 0) {
+        SetLastError(static_cast<Cardinal>(errno));
+        return false;
+    }
+    if (Info.si_pid == 0) {
+        ExitCode = kStillActive;
+        return true;
+    }
+    if (Info.si_code == CLD_EXITED) {
+        ExitCode = static_cast<Cardinal>(Info.si_status);
+        return true;
+    }
+    if (Info.si_status == SIGKILL) {
+        if (const std::optional<Cardinal> Code = posix::TerminateCode(Info.si_pid)) {
+            ExitCode = *Code;
+            return true;
+        }
+    }
+    ExitCode = 128 + static_cast<Cardinal>(Info.si_status);
+    return true;
+}
+
+THandle OpenProcessForTerminate(Cardinal ProcessId)
+{
+    // 0 and values that become negative pids would name groups of processes.
+    if (ProcessId == 0 || ProcessId > static_cast<Cardinal>(INT_MAX)) {
+        SetLastError(EINVAL);
+        return 0;
+    }
+    const int Fd = posix::OpenProcessFd(static_cast<pid_t>(ProcessId));
+    if (Fd < 0) {
+        SetLastError(static_cast<Cardinal>(errno));
+        return 0;
+    }
+    return static_cast<THandle>(Fd);
+}
+
+bool TerminateProcess(THandle Process, Cardinal ExitCode)
+{
+    // The code is recorded before the signal, so that whoever wakes on the
+    // child's end already finds it.
+    const std::optional<pid_t> Pid = posix::ProcessFdPid(static_cast<int>(Process));
+    const bool Recorded = Pid && posix::RecordTerminateCode(*Pid, ExitCode);
+    if (pidfd_send_signal(static_cast<int>(Process), SIGKILL, nullptr, 0) != 0) {
+        const int Error = errno;
+        if (Recorded)
+            posix::ForgetTerminateCode(*Pid);
+        SetLastError(static_cast<Cardinal>(Error));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace os

@@ -1,0 +1,54 @@
+#include <platform/ProcessWindows.h>
+
+#include <windows.h>
+
+#include "win32/HandleCast.win32.h"
+
+namespace os {
+namespace {
+
+BOOL CALLBACK AddWindow(HWND Wnd, LPARAM Param)
+{
+    auto& Windows = *reinterpret_cast<std::vector<TTopLevelWindow>*>(Param);
+    DWORD ProcessId = 0;
+    const DWORD ThreadId = GetWindowThreadProcessId(Wnd, &ProcessId);
+    Windows.push_back(TTopLevelWindow{win32::FromWindow(Wnd), ThreadId, ProcessId, IsWindowVisible(Wnd) != FALSE,
+                                      static_cast<std::uintptr_t>(GetWindowLongPtrW(Wnd, GWLP_HINSTANCE))});
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<TTopLevelWindow> EnumTopLevelWindows()
+{
+    std::vector<TTopLevelWindow> Windows;
+    EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&Windows));
+    return Windows;
+}
+
+bool PostCloseToWindow(THandle Wnd)
+{
+    return PostMessageW(win32::ToWindow(Wnd), WM_CLOSE, 0, 0);
+}
+
+bool PostQuitToThread(Cardinal ThreadId)
+{
+    return PostThreadMessageW(ThreadId, WM_QUIT, 0, 0);
+}
+
+std::uintptr_t SystemLibraryModule(const String& Name)
+{
+    const UINT OldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    const HMODULE Module = LoadLibraryExW(reinterpret_cast<LPCWSTR>(Name.c_str()), nullptr,
+                                          LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const DWORD Error = ::GetLastError();
+    SetErrorMode(OldMode);
+    if (!Module) {
+        ::SetLastError(Error);
+        return 0;
+    }
+    FreeLibrary(Module);
+    return reinterpret_cast<std::uintptr_t>(Module);
+}
+
+}  // namespace os
