@@ -13,6 +13,7 @@
 #include <platform/Errors.h>
 
 #include "posix/Descriptors.posix.h"
+#include "posix/ProcessChildren.posix.h"
 
 namespace posix {
 
@@ -96,6 +97,9 @@ bool CloseHandle(THandle Handle)
     const int Fd = posix::HandleDescriptor(Handle);
     if (Fd < 0)
         return false;
+    // A child's process handle: the process layer reaps the child first.
+    if (posix::ReleaseProcessHandle(Fd))
+        return true;
     // EINTR still releases the descriptor on Linux: retrying could close a
     // descriptor another thread has just been given.
     if (close(Fd) != 0 && errno != EINTR) {
@@ -134,7 +138,9 @@ bool DuplicateHandle(THandle Source, THandle& Target, bool, bool CloseSource)
         return false;
     const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
     const int Error = errno;
-    if (CloseSource)
+    if (Copy >= 0)
+        posix::DuplicatedProcessHandle(Fd, Copy);
+    if (CloseSource && !posix::ReleaseProcessHandle(Fd))
         close(Fd);
     if (Copy < 0) {
         SetLastError(static_cast<Cardinal>(Error));
