@@ -1,0 +1,49 @@
+// What the test child needs of the OS, one implementation per backend.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace child {
+
+// Binary standard streams, large buffers (each Emit is one write).
+void PrepareStandardStreams();
+// The program's arguments as UTF-8, argv[0] included.
+std::vector<std::string> Arguments(int argc, char** argv);
+std::string CurrentDirectory();
+std::optional<std::string> EnvironmentValue(const std::string& Name);
+// Handles or descriptors beyond the standard three that the program received
+// from its parent, as text (decimal values, ascending).
+std::vector<std::string> InheritedHandles();
+// Blocking read of up to Size bytes from standard input; 0 at end of input.
+std::size_t ReadStandardInput(char* Buffer, std::size_t Size);
+void PauseMilliseconds(unsigned long Milliseconds);
+[[noreturn]] void Crash();
+[[noreturn]] void WaitUntilKilled();
+
+unsigned long CurrentProcessId();
+unsigned long ParentProcessId();
+
+// A pipe for collecting the output of this program's own children.
+struct TPipe {
+    std::intptr_t ReadEnd;   // stays in this process
+    std::intptr_t WriteEnd;  // given to children as their standard output
+};
+bool CreateOutputPipe(TPipe& Pipe);
+void ClosePipeEnd(std::intptr_t End);
+// Reads one line (without its LF) from a pipe end; false at end of data.
+bool ReadLine(std::intptr_t End, std::string& Line);
+// The standard output of this program, for passing on to a child.
+std::intptr_t StandardOutput();
+// Starts a copy of this program with Arguments (after argv[0]); its standard
+// output is Output, its input and error the null device; nothing else of
+// this process is inherited.
+bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output);
+
+// The "windows" mode; returns the exit code.
+int RunWindows();
+
+}  // namespace child

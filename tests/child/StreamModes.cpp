@@ -1,0 +1,136 @@
+// The modes that write patterns or copy streams.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ChildOutput.h"
+#include "ChildSystem.h"
+#include "Modes.h"
+
+namespace child {
+namespace {
+
+char Pattern(unsigned long long Index)
+{
+    return static_cast<char>('a' + Index % 26);
+}
+
+void EmitTo(const TStreams& Streams, const char* Data, std::size_t Size)
+{
+    if (Streams.Out)
+        Emit(stdout, Data, Size);
+    if (Streams.Err)
+        Emit(stderr, Data, Size);
+}
+
+int HexDigit(char C)
+{
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int ExitMode(const TArguments& Args)
+{
+    if (Args.empty())
+        Usage("exit needs a code");
+    return static_cast<int>(static_cast<unsigned>(NumberArgument(Args, 0, 0)));
+}
+
+int OutMode(const TArguments& Args)
+{
+    if (Args.size() < 2)
+        Usage("out needs a stream and a count");
+    const TStreams Streams = StreamArgument(Args, 0);
+    const unsigned long long Count = NumberArgument(Args, 1, 0);
+    const unsigned long long Chunk = NumberArgument(Args, 2, 4096);
+    const unsigned long long Pause = NumberArgument(Args, 3, 0);
+    if (Chunk == 0)
+        Usage("out needs a chunk size above 0");
+    std::string Buffer;
+    for (unsigned long long Done = 0; Done < Count;) {
+        if (Done != 0 && Pause != 0)
+            PauseMilliseconds(static_cast<unsigned long>(Pause));
+        const unsigned long long Size = Count - Done < Chunk ? Count - Done : Chunk;
+        Buffer.resize(static_cast<std::size_t>(Size));
+        for (std::size_t I = 0; I < Buffer.size(); ++I)
+            Buffer[I] = Pattern(Done + I);
+        EmitTo(Streams, Buffer.data(), Buffer.size());
+        Done += Size;
+    }
+    return 0;
+}
+
+int LinesMode(const TArguments& Args)
+{
+    if (Args.size() < 2)
+        Usage("lines needs a count and a length");
+    const unsigned long long Count = NumberArgument(Args, 0, 0);
+    const unsigned long long Length = NumberArgument(Args, 1, 0);
+    const TStreams Streams = StreamArgument(Args, 2);
+    if (Length == 0)
+        Usage("lines needs a length of at least 1 (the LF)");
+    std::string Line(static_cast<std::size_t>(Length), '\n');
+    for (std::size_t I = 0; I + 1 < Line.size(); ++I)
+        Line[I] = Pattern(I);
+    constexpr std::size_t kWriteSize = 65536;
+    std::string Buffer;
+    for (unsigned long long I = 0; I < Count; ++I) {
+        Buffer += Line;
+        if (Buffer.size() >= kWriteSize) {
+            EmitTo(Streams, Buffer.data(), Buffer.size());
+            Buffer.clear();
+        }
+    }
+    if (!Buffer.empty())
+        EmitTo(Streams, Buffer.data(), Buffer.size());
+    return 0;
+}
+
+int RawMode(const TArguments& Args)
+{
+    if (Args.empty())
+        Usage("raw needs hex bytes");
+    const std::string& Hex = Args[0];
+    if (Hex.size() % 2 != 0)
+        Usage("odd number of hex digits: " + Hex);
+    std::string Bytes;
+    for (std::size_t I = 0; I < Hex.size(); I += 2) {
+        const int High = HexDigit(Hex[I]);
+        const int Low = HexDigit(Hex[I + 1]);
+        if (High < 0 || Low < 0)
+            Usage("not hex: " + Hex);
+        Bytes += static_cast<char>(High * 16 + Low);
+    }
+    EmitTo(StreamArgument(Args, 1), Bytes.data(), Bytes.size());
+    return 0;
+}
+
+int EchoMode(const TArguments& Args)
+{
+    const unsigned long long Pause = NumberArgument(Args, 0, 0);
+    std::vector<char> Buffer(4096);
+    while (const std::size_t Size = ReadStandardInput(Buffer.data(), Buffer.size())) {
+        Emit(stdout, Buffer.data(), Size);
+        if (Pause != 0)
+            PauseMilliseconds(static_cast<unsigned long>(Pause));
+    }
+    return 0;
+}
+
+int WaitStdinMode(const TArguments& Args)
+{
+    const auto Code = static_cast<int>(static_cast<unsigned>(NumberArgument(Args, 0, 0)));
+    char Buffer[4096];
+    while (ReadStandardInput(Buffer, sizeof Buffer) != 0) {
+    }
+    return Code;
+}
+
+}  // namespace child

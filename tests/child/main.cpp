@@ -1,0 +1,61 @@
+// The test child: one program whose first argument picks what it does, so
+// that tests can start a child with known behaviour on every backend.
+//
+//   exit CODE                          exit with CODE
+//   out STREAM COUNT [CHUNK [PAUSE]]   COUNT pattern bytes ('a' + i % 26) to
+//                                      stdout, stderr or both, CHUNK (4096)
+//                                      bytes per write, PAUSE ms between
+//   lines COUNT LENGTH [STREAM]        COUNT lines of LENGTH-1 pattern bytes + LF
+//   raw HEX [STREAM]                   the given bytes in one write
+//   echo [PAUSE]                       stdin to stdout until end of input
+//   report [ENVNAME]                   argc, argv, cwd, one variable, inherited
+//                                      handles (see ReportMode.cpp)
+//   crash                              dies of an access violation
+//   wait-stdin [CODE]                  reads stdin until its end, exits CODE
+//   sleep                              waits until killed
+//   tree                               starts a small process tree (TreeMode.cpp)
+//   windows                            one visible and one hidden window
+//                                      (Windows; elsewhere prints unsupported, 2)
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ChildOutput.h"
+#include "ChildSystem.h"
+#include "Modes.h"
+
+int main(int argc, char** argv)
+{
+    child::PrepareStandardStreams();
+    const std::vector<std::string> Argv = child::Arguments(argc, argv);
+    if (Argv.size() < 2)
+        child::Usage("no mode given");
+    const std::string& Mode = Argv[1];
+    const child::TArguments Args(Argv.begin() + 2, Argv.end());
+
+    if (Mode == "exit")
+        return child::ExitMode(Args);
+    if (Mode == "out")
+        return child::OutMode(Args);
+    if (Mode == "lines")
+        return child::LinesMode(Args);
+    if (Mode == "raw")
+        return child::RawMode(Args);
+    if (Mode == "echo")
+        return child::EchoMode(Args);
+    if (Mode == "report")
+        return child::ReportMode(Args, Argv);
+    if (Mode == "crash")
+        child::Crash();
+    if (Mode == "wait-stdin")
+        return child::WaitStdinMode(Args);
+    if (Mode == "sleep")
+        child::WaitUntilKilled();
+    if (Mode == "tree")
+        return child::TreeMode(Args);
+    if (Mode == "tree-node")
+        return child::TreeNodeMode(Args);
+    if (Mode == "windows")
+        return child::RunWindows();
+    child::Usage("unknown mode " + Mode);
+}
