@@ -1,0 +1,18 @@
+#include "support/TestEnvironment.h"
+
+#include <utility>
+
+namespace testsupport {
+
+TScopedVariable::TScopedVariable(String Name, const std::optional<String>& Value)
+    : FName(std::move(Name)), FOldValue(ProcessVariable(FName))
+{
+    SetProcessVariable(FName, Value);
+}
+
+TScopedVariable::~TScopedVariable()
+{
+    SetProcessVariable(FName, FOldValue);
+}
+
+}  // namespace testsupport
