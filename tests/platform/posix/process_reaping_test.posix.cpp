@@ -1,0 +1,121 @@
+// Children whose handles are closed are reaped by the platform layer: no
+// zombie is left behind, and no SIGCHLD handler is needed for it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <platform/Handles.h>
+#include <platform/Process.h>
+
+#include "support/TestChild.h"
+
+namespace {
+
+struct TChildren {
+    int Total = 0;
+    int Zombies = 0;
+};
+
+// The children of this process as /proc lists them.
+TChildren CountChildren()
+{
+    TChildren Result;
+    const pid_t Self = getpid();
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream Stat(Entry.path() / "stat");
+        std::string Text;
+        std::getline(Stat, Text);
+        const std::size_t Close = Text.rfind(')');
+        if (Close == std::string::npos)
+            continue;
+        std::istringstream Fields(Text.substr(Close + 1));
+        char State = 0;
+        long Parent = 0;
+        if (Fields >> State >> Parent && Parent == Self) {
+            ++Result.Total;
+            Result.Zombies += State == 'Z';
+        }
+    }
+    return Result;
+}
+
+bool StartUnwatched(const std::vector<String>& Arguments)
+{
+    String CommandLine = testsupport::ChildCommandLine(Arguments);
+    os::STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    os::PROCESS_INFORMATION Info{};
+    if (!os::StartProcess(nullptr, CommandLine.data(), false, os::kNormalPriorityClass, nullptr, nullptr, Startup,
+                          Info))
+        return false;
+    // As the component does for a child it does not watch: close at once.
+    return CloseAndClear(Info.hProcess) && Info.hThread == 0;
+}
+
+TEST(ProcessReapingPosix, ThousandUnwatchedStartsLeaveNoZombie)
+{
+    ASSERT_EQ(signal(SIGCHLD, SIG_DFL), SIG_DFL) << "no SIGCHLD handler is installed";
+    const TChildren Before = CountChildren();
+    for (int I = 0; I < 1000; ++I)
+        ASSERT_TRUE(StartUnwatched({u"exit", u"0"})) << "start " << I;
+
+    // The children end by themselves; the reaper collects them as they do.
+    // There is no event to wait for, so /proc is looked at until the
+    // deadline.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    TChildren Now = CountChildren();
+    while (Now.Total > Before.Total && std::chrono::steady_clock::now() < Deadline) {
+        std::this_thread::yield();
+        Now = CountChildren();
+    }
+    EXPECT_EQ(Now.Total, Before.Total);
+    EXPECT_EQ(Now.Zombies, Before.Zombies);
+}
+
+TEST(ProcessReapingPosix, ClosingTheHandleOfAnEndedChildReapsItAtOnce)
+{
+    const TChildren Before = CountChildren();
+    String CommandLine = testsupport::ChildCommandLine({u"exit", u"4"});
+    os::STARTUPINFOW Startup{};
+    os::PROCESS_INFORMATION Info{};
+    ASSERT_TRUE(os::StartProcess(nullptr, CommandLine.data(), false, 0, nullptr, nullptr, Startup, Info));
+    ASSERT_EQ(os::WaitForAny(&Info.hProcess, 1, kInfinite), 0u);
+    // While the handle is open the ended child stays, with its exit code.
+    EXPECT_EQ(CountChildren().Zombies, Before.Zombies + 1);
+    Cardinal Code = 0;
+    ASSERT_TRUE(os::GetExitCodeProcess(Info.hProcess, Code));
+    EXPECT_EQ(Code, 4u);
+    ASSERT_TRUE(CloseAndClear(Info.hProcess));
+    const TChildren After = CountChildren();
+    EXPECT_EQ(After.Total, Before.Total);
+    EXPECT_EQ(After.Zombies, Before.Zombies);
+}
+
+TEST(ProcessReapingPosix, OtherChildrenOfTheProgramAreLeftAlone)
+{
+    // A child the host program started itself is not collected by the layer.
+    const pid_t Own = fork();
+    ASSERT_GE(Own, 0);
+    if (Own == 0)
+        _exit(5);
+    ASSERT_TRUE(StartUnwatched({u"exit", u"0"}));
+    ASSERT_TRUE(StartUnwatched({u"exit", u"0"}));
+    int Status = 0;
+    ASSERT_EQ(waitpid(Own, &Status, 0), Own);
+    EXPECT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 5);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Reading the test child's "report" output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+namespace process_test {
+
+// argv as the child reported it, argv[0] included.
+std::vector<std::string> ReportedArgv(const testsupport::TChildProcess& Child);
+// The text after "Key " of the report's line for Key (cwd, env, handles);
+// none when the line is missing.
+std::optional<std::string> ReportedItem(const testsupport::TChildProcess& Child, const std::string& Key);
+
+}  // namespace process_test
