@@ -19,6 +19,8 @@
 
 namespace {
 
+using reader_test::ModelConsoleOutput;
+
 class TFuzzOwner : public TObject, public TReaderOwner {
 public:
     bool OwnerData() const override { return false; }

@@ -97,7 +97,8 @@ void TReadThread::AppendInput(const char* Buffer, Cardinal Size)
             FInputBufferEnd += Size;
         }
     }
-    // A window that is already gone is not an error of this thread.
+    // One notification per read; the poster never waits for it. A window
+    // that is already gone is not an error of this thread.
     os::PostWindowMessage(FDestHandle, CPS_READ_AVAILABLE, reinterpret_cast<std::uintptr_t>(FOwner), 0);
 }
 

@@ -138,8 +138,10 @@ void TReader::DrainThreadBuffer()
             EmitLine(false);
     } catch (...) {
         FDraining = false;
-        // A finished thread sends no more notifications for what is left.
-        if (FFinishPending)
+        // What is left is pulled by a drain of its own rather than at the
+        // thread's next read, which may be long in coming (or, for a finished
+        // thread, never).
+        if (FThread || FFinishPending)
             PostDrainRequest();
         throw;
     }

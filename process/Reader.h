@@ -47,7 +47,8 @@ public:
     void Terminate();
     // Pulls and parses everything waiting; the owner calls it for each
     // CPS_READ_AVAILABLE naming this reader. A handler's exception ends it
-    // and propagates; what is left waits for the next notification. A call
+    // and propagates; what is left is pulled by the next drain, which it
+    // requests by posting CPS_READ_AVAILABLE to the owner's window. A call
     // from inside a handler (one that pumps messages) returns at once: the
     // drain already running picks the bytes up.
     void DrainThreadBuffer();

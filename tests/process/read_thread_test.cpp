@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace reader_test;
+
 // A notification window that counts what the thread posts, a thread on a
 // pipe, and the thread's end.
 class ReadThreadTest : public ::testing::Test {

@@ -7,6 +7,9 @@
 
 #include <platform/Text.h>
 
+// Helpers of the reader tests, apart from the other suites in the same program.
+namespace reader_test {
+
 inline std::vector<String> ModelConsoleOutput(const std::string& Stream)
 {
     std::vector<String> Lines;
@@ -52,3 +55,5 @@ inline std::vector<String> ModelConsoleOutput(const std::string& Stream)
     Lines.push_back(AnsiToString(Line));
     return Lines;
 }
+
+}  // namespace reader_test

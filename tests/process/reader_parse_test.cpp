@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace reader_test;
+
 // A reader on a test owner that records every event.
 class ParseRig {
 public:

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace reader_test;
+
 // Writes Data to the pipe from a thread of its own, then closes the write end.
 class TPipeWriter {
 public:
@@ -361,8 +363,9 @@ TEST_F(ReaderPipeTest, OnRawReadRaisingAtTheEndOfTheThreadLosesOnlyThatChunk)
 TEST_F(ReaderPipeTest, HandlerThatPumpsMessagesCannotCorruptTheChunkBeingParsed)
 {
     // 64 KiB fit in the read thread's buffer, so the thread reads them all and
-    // ends while the first handler call pumps: every notification and the
-    // end of the thread are handled inside the handler.
+    // ends while the first handler call pumps: notifications and the end of
+    // the thread are handled inside the handler, while the chunk that called
+    // it is still being parsed.
     constexpr std::size_t kLines = 64 * 1024 / 64;
     bool Pumped = false;
     int NestedNotifications = 0;
@@ -370,8 +373,12 @@ TEST_F(ReaderPipeTest, HandlerThatPumpsMessagesCannotCorruptTheChunkBeingParsed)
         ApplyReadCall(Lines, S, StartsOnNewLine);
         if (!Pumped) {
             Pumped = true;
+            // A notification arriving meanwhile, as a duplicate would.
             const int Before = Owner.ReadAvailable;
-            EXPECT_TRUE(PumpUntil([&] { return !Reader.HasThread(); })) << "the thread did not end";
+            os::PostWindowMessage(Owner.NotifyHandle(), CPS_READ_AVAILABLE,
+                                  reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(&Reader)), 0);
+            EXPECT_TRUE(PumpUntil([&] { return !Reader.HasThread() && Owner.ReadAvailable > Before; }))
+                << "the thread did not end";
             NestedNotifications = Owner.ReadAvailable - Before;
         }
     };

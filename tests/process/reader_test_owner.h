@@ -24,6 +24,9 @@
 #include "process/ReadThread.h"
 #include "process/Reader.h"
 
+// Helpers of the reader tests, apart from the other suites in the same program.
+namespace reader_test {
+
 using namespace std::chrono_literals;
 
 // Long enough for a loaded sanitizer or Wine run; only reached on failure.
@@ -246,3 +249,5 @@ inline std::string NumberedLine(std::size_t Index, std::size_t Length)
     Line += '\n';
     return Line;
 }
+
+}  // namespace reader_test
