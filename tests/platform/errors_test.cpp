@@ -9,6 +9,8 @@
 #include <platform/Handles.h>
 #include <platform/Text.h>
 
+#include "TestEvent.h"
+
 namespace {
 
 String Decimal(Cardinal Value)
@@ -70,15 +72,26 @@ TEST(ErrorsTest, RaiseLastOSErrorReportsWhatTheFailingCallLeft)
 
 TEST(ErrorsTest, LastErrorIsKeptPerThread)
 {
-    os::SetLastError(1234);
-    Cardinal SeenInWorker = 99;
+    // Each side sets its value while the other one holds its own; the checks
+    // come right after waits that succeed, which leave the last error alone.
+    TTestEvent WorkerSet;
+    TTestEvent MainSet;
+    Cardinal SeenAtStart = 99;
+    Cardinal SeenAfterMainSet = 99;
     std::thread Worker([&] {
-        SeenInWorker = os::GetLastError();
+        SeenAtStart = os::GetLastError();
         os::SetLastError(4321);
+        WorkerSet.Set();
+        MainSet.WaitFor();
+        SeenAfterMainSet = os::GetLastError();
     });
-    Worker.join();
-    EXPECT_EQ(SeenInWorker, 0u) << "a new thread starts without an error";
+    ASSERT_TRUE(WorkerSet.WaitFor());
+    os::SetLastError(1234);
+    MainSet.Set();
     EXPECT_EQ(os::GetLastError(), 1234u);
+    Worker.join();
+    EXPECT_EQ(SeenAtStart, 0u) << "a new thread starts without an error";
+    EXPECT_EQ(SeenAfterMainSet, 4321u) << "another thread's error does not reach this one";
 }
 
 TEST(ErrorsTest, ExceptionsCarryTheirTextAsUtf16AndUtf8)

@@ -279,21 +279,25 @@ TEST_F(MessagesTest, DefaultWindowProcAnswersZero)
     EXPECT_EQ(Message.Result, 0);
 }
 
-TEST_F(MessagesTest, RunLoopsUntilTerminate)
+TEST_F(MessagesTest, RunLoopsUntilTerminateAndNeverAfterIt)
 {
+    // Terminate is final: once called (here or by an earlier run of this
+    // test in the same process) Run returns at once.
+    const bool AlreadyTerminated = Application->Terminated();
     TRecordingWindow Window;
     Window.OnMessage = [](TMessage& Message) {
         if (Message.WParam == 3)
             Application->Terminate();
     };
-    std::thread Sender([&] {
-        for (std::uintptr_t I = 1; I <= 3; ++I)
-            Window.Post(kTestMessage, I);
-    });
+    for (std::uintptr_t I = 1; I <= 4; ++I)
+        ASSERT_TRUE(Window.Post(kTestMessage, I));
     Application->Run();
-    Sender.join();
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_EQ(Window.Received.size(), 3u);
+    EXPECT_EQ(Window.Received.size(), AlreadyTerminated ? 0u : 3u) << "Run stops right after Terminate";
+    Application->Run();
+    EXPECT_EQ(Window.Received.size(), AlreadyTerminated ? 0u : 3u) << "a terminated loop does not start again";
+    Application->ProcessMessages();
+    EXPECT_EQ(Window.Received.size(), 4u);
 }
 
 }  // namespace

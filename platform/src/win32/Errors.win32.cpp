@@ -1,0 +1,36 @@
+#include <platform/Errors.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace os {
+
+Cardinal GetLastError()
+{
+    return ::GetLastError();
+}
+
+void SetLastError(Cardinal ErrorCode)
+{
+    ::SetLastError(ErrorCode);
+}
+
+String SysErrorMessage(Cardinal ErrorCode)
+{
+    wchar_t* Text = nullptr;
+    const DWORD Length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       nullptr, ErrorCode, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
+    if (Length == 0 || !Text) {
+        const std::string Digits = std::to_string(ErrorCode);
+        return u"Unknown error " + String(Digits.begin(), Digits.end());
+    }
+    String Message(reinterpret_cast<const char16_t*>(Text), Length);
+    LocalFree(Text);
+    while (!Message.empty() && (Message.back() == u'\n' || Message.back() == u'\r'))
+        Message.pop_back();
+    return Message;
+}
+
+}  // namespace os

@@ -1,0 +1,58 @@
+#include <platform/Handles.h>
+
+#include <windows.h>
+
+#include "win32/HandleCast.win32.h"
+
+namespace os {
+
+bool CloseHandle(THandle Handle)
+{
+    return ::CloseHandle(win32::ToHandle(Handle)) != 0;
+}
+
+bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable)
+{
+    SECURITY_ATTRIBUTES Security{};
+    Security.nLength = sizeof Security;
+    Security.bInheritHandle = Inheritable ? TRUE : FALSE;
+    HANDLE Read = nullptr;
+    HANDLE Write = nullptr;
+    if (!::CreatePipe(&Read, &Write, &Security, 0))
+        return false;
+    ReadEnd = win32::FromHandle(Read);
+    WriteEnd = win32::FromHandle(Write);
+    return true;
+}
+
+bool DuplicateHandle(THandle Source, THandle& Target, bool Inheritable, bool CloseSource)
+{
+    const HANDLE Process = GetCurrentProcess();
+    HANDLE Copy = nullptr;
+    const DWORD Options = DUPLICATE_SAME_ACCESS | (CloseSource ? DUPLICATE_CLOSE_SOURCE : 0);
+    if (!::DuplicateHandle(Process, win32::ToHandle(Source), Process, &Copy, 0, Inheritable ? TRUE : FALSE,
+                           Options))
+        return false;
+    Target = win32::FromHandle(Copy);
+    return true;
+}
+
+bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead)
+{
+    DWORD Read = 0;
+    if (!::ReadFile(win32::ToHandle(Handle), Buffer, Size, &Read, nullptr))
+        return false;
+    BytesRead = Read;
+    return true;
+}
+
+bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten)
+{
+    DWORD Written = 0;
+    if (!::WriteFile(win32::ToHandle(Handle), Buffer, Size, &Written, nullptr))
+        return false;
+    BytesWritten = Written;
+    return true;
+}
+
+}  // namespace os
