@@ -1,0 +1,27 @@
+# The two commands:
+#   make test   install what is missing, build every preset, run every suite
+#   make run    install what is missing, build for Linux, open the console window
+# Knobs: PRESETS="linux win32" limits `make test` to those presets;
+#        CTEST_ARGS="-R Pipe" passes arguments to ctest.
+
+PRESETS ?=
+CTEST_ARGS ?=
+
+.PHONY: all build test run setup clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@scripts/build linux
+
+test: setup
+	@CPS_CTEST_ARGS='$(CTEST_ARGS)' scripts/test $(PRESETS)
+
+run: build
+	@scripts/run
+
+clean:
+	rm -rf build

@@ -1,0 +1,4 @@
+# Cross compilation for 32-bit Windows with MinGW-w64 (posix thread model).
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CPS_MINGW_TRIPLET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
