@@ -79,6 +79,8 @@ struct TEchoCase {
     Cardinal PauseMs;  // the child's pause between reads
 };
 
+void PrintTo(const TEchoCase& Case, std::ostream* Os) { *Os << Case.Name; }
+
 class TConsoleThreadEcho : public ::testing::TestWithParam<TEchoCase> {};
 
 TEST_P(TConsoleThreadEcho, DeliversEveryByteInOrderAndIntact)
@@ -116,6 +118,8 @@ struct TQueueCase {
     std::vector<std::size_t> Sizes;
     std::vector<bool> Accepted;
 };
+
+void PrintTo(const TQueueCase& Case, std::ostream* Os) { *Os << Case.Name; }
 
 class TConsoleThreadQueue : public ::testing::TestWithParam<TQueueCase> {};
 
@@ -307,6 +311,8 @@ struct TFailureCase {
     Cardinal Error;    // the write's error; 0: it succeeds writing nothing
     int Failures;      // failing writes before the real ones; -1: all fail
 };
+
+void PrintTo(const TFailureCase& Case, std::ostream* Os) { *Os << Case.Name; }
 
 class TConsoleThreadWriteFailure : public ::testing::TestWithParam<TFailureCase> {};
 

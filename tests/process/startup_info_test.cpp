@@ -56,6 +56,8 @@ struct TRecordCase {
     Cardinal X, Y, XSize, YSize;
 };
 
+void PrintTo(const TRecordCase& Case, std::ostream* Os) { *Os << Case.Name; }
+
 class TStartupRecord : public ::testing::TestWithParam<TRecordCase> {};
 
 TEST_P(TStartupRecord, CarriesWhatIsNotLeftToTheDefaults)

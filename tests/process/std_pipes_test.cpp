@@ -105,6 +105,8 @@ struct TSlot {
     THandle (TRWEHandles::*Extract)();
 };
 
+void PrintTo(const TSlot& Case, std::ostream* Os) { *Os << Case.Name; }
+
 class TRWEHandlesSlot : public ::testing::TestWithParam<TSlot> {};
 
 TEST_P(TRWEHandlesSlot, StoresReplacesAndHandsOver)
@@ -275,6 +277,8 @@ struct TPrefillCase {
     bool Read, Write, Error;  // the child slots filled beforehand
     bool SeparateError;
 };
+
+void PrintTo(const TPrefillCase& Case, std::ostream* Os) { *Os << Case.Name; }
 
 class TStdPipesPrefilled : public ::testing::TestWithParam<TPrefillCase> {};
 

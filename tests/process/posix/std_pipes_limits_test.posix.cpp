@@ -80,6 +80,8 @@ struct TExhaustionCase {
     bool Filled[6];
 };
 
+void PrintTo(const TExhaustionCase& Case, std::ostream* Os) { *Os << Case.Name; }
+
 class TStdPipesExhausted : public ::testing::TestWithParam<TExhaustionCase> {};
 
 TEST_P(TStdPipesExhausted, RaisesAndTheTriplesCloseWhatWasMade)
