@@ -171,8 +171,8 @@ void TReader::ReadThreadDone(TObject*)
         TakeOverThreadBytes();
         FThread = nullptr;
         FFinishPending = true;
-        // Inside a handler that pumps messages the drain below it finishes
-        // the run, after the chunk it is parsing.
+        // Called from a handler that pumps messages: the drain that is
+        // running finishes the run after the chunk it is parsing.
         if (!FDraining)
             DrainThreadBuffer();
     } catch (...) {
