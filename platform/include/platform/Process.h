@@ -107,7 +107,8 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
                   Cardinal CreationFlags, const char16_t* Environment, const char16_t* CurrentDirectory,
                   const STARTUPINFOW& StartupInfo, PROCESS_INFORMATION& ProcessInformation);
 
-// Waits until a GUI process waits for input; returns 0 (at once on Linux).
+// Waits until a GUI process waits for input, with WaitForInputIdle's result
+// on Windows (which callers may ignore); 0 at once on Linux.
 Cardinal WaitForInputIdle(THandle Process, Cardinal Milliseconds);
 // kStillActive while running; the exit code after; 128 + the signal number on
 // Linux for a process ended by a signal, except that a process ended by

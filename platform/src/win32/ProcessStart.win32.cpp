@@ -57,6 +57,17 @@ std::vector<HANDLE> InheritedHandles(const STARTUPINFOW& StartupInfo)
     return Handles;
 }
 
+// The priority class among the creation flags; 0 for none. With several the
+// lowest wins, as CreateProcessW does.
+DWORD PriorityClassOf(Cardinal CreationFlags)
+{
+    for (const DWORD Class : {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+                              ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS})
+        if (CreationFlags & Class)
+            return Class;
+    return 0;
+}
+
 // A PROC_THREAD_ATTRIBUTE_LIST holding a handle list; deleted with the object.
 class THandleListAttribute {
 public:
@@ -115,6 +126,11 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
                         const_cast<char16_t*>(Environment), reinterpret_cast<LPCWSTR>(CurrentDirectory),
                         &Info.StartupInfo, &Created))
         return false;
+    // Wine ignores the priority class among the creation flags; where it
+    // did not take, it is set now (on Windows it always has).
+    const DWORD Class = PriorityClassOf(CreationFlags);
+    if (Class != 0 && GetPriorityClass(Created.hProcess) != Class)
+        SetPriorityClass(Created.hProcess, Class);
     ProcessInformation.hProcess = win32::FromHandle(Created.hProcess);
     ProcessInformation.hThread = win32::FromHandle(Created.hThread);
     ProcessInformation.dwProcessId = Created.dwProcessId;

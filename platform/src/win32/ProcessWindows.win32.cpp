@@ -28,11 +28,23 @@ std::vector<TTopLevelWindow> EnumTopLevelWindows()
 
 bool PostCloseToWindow(THandle Wnd)
 {
-    return PostMessageW(win32::ToWindow(Wnd), WM_CLOSE, 0, 0);
+    // PostMessageW would take 0 as the calling thread and HWND_BROADCAST as
+    // every top-level window.
+    const HWND Window = win32::ToWindow(Wnd);
+    if (Window == nullptr || Window == HWND_BROADCAST) {
+        ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return PostMessageW(Window, WM_CLOSE, 0, 0);
 }
 
 bool PostQuitToThread(Cardinal ThreadId)
 {
+    // No thread has id 0 (Wine would still accept it).
+    if (ThreadId == 0) {
+        ::SetLastError(ERROR_INVALID_THREAD_ID);
+        return false;
+    }
     return PostThreadMessageW(ThreadId, WM_QUIT, 0, 0);
 }
 

@@ -145,11 +145,18 @@ void PauseMilliseconds(unsigned long Milliseconds)
     Sleep(Milliseconds);
 }
 
+static LONG WINAPI EndWithTheExceptionCode(EXCEPTION_POINTERS*)
+{
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 void Crash()
 {
     // No error box and no debugger: the process just ends with the exception
-    // code as its exit code.
+    // code as its exit code. The filter is what keeps Wine, which ignores the
+    // error mode here, from starting its debugger.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(EndWithTheExceptionCode);
     volatile std::uintptr_t Address = 16;
     *reinterpret_cast<volatile char*>(Address) = 1;
     std::abort();
