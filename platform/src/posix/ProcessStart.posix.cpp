@@ -74,13 +74,17 @@ public:
     TSpawnSettings()
     {
         FError = posix_spawn_file_actions_init(&FActions);
+        FHaveActions = FError == 0;
         if (FError == 0)
             FError = posix_spawnattr_init(&FAttributes);
+        FHaveAttributes = FHaveActions && FError == 0;
     }
     ~TSpawnSettings()
     {
-        posix_spawnattr_destroy(&FAttributes);
-        posix_spawn_file_actions_destroy(&FActions);
+        if (FHaveAttributes)
+            posix_spawnattr_destroy(&FAttributes);
+        if (FHaveActions)
+            posix_spawn_file_actions_destroy(&FActions);
     }
     TSpawnSettings(const TSpawnSettings&) = delete;
     TSpawnSettings& operator=(const TSpawnSettings&) = delete;
@@ -107,6 +111,8 @@ public:
 
 private:
     int FError;
+    bool FHaveActions;
+    bool FHaveAttributes;
 };
 
 int Spawn(pid_t& Pid, const std::string& Program, TSpawnSettings& Settings, std::vector<char*>& Argv,

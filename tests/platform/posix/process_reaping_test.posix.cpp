@@ -103,6 +103,23 @@ TEST(ProcessReapingPosix, ClosingTheHandleOfAnEndedChildReapsItAtOnce)
     EXPECT_EQ(After.Zombies, Before.Zombies);
 }
 
+TEST(ProcessReapingPosix, ChildIsReapedWhenItsLastHandleIsClosed)
+{
+    const TChildren Before = CountChildren();
+    String CommandLine = testsupport::ChildCommandLine({u"exit", u"0"});
+    os::STARTUPINFOW Startup{};
+    os::PROCESS_INFORMATION Info{};
+    ASSERT_TRUE(os::StartProcess(nullptr, CommandLine.data(), false, 0, nullptr, nullptr, Startup, Info));
+    THandle Copy = 0;
+    ASSERT_TRUE(os::DuplicateHandle(Info.hProcess, Copy, false, false));
+    ASSERT_EQ(os::WaitForAny(&Info.hProcess, 1, kInfinite), 0u);
+    ASSERT_TRUE(CloseAndClear(Info.hProcess));
+    EXPECT_EQ(CountChildren().Zombies, Before.Zombies + 1) << "the copy keeps it";
+    ASSERT_TRUE(CloseAndClear(Copy));
+    EXPECT_EQ(CountChildren().Zombies, Before.Zombies);
+    EXPECT_EQ(CountChildren().Total, Before.Total);
+}
+
 TEST(ProcessReapingPosix, OtherChildrenOfTheProgramAreLeftAlone)
 {
     // A child the host program started itself is not collected by the layer.

@@ -60,6 +60,15 @@ TEST(ProcessWindowsPosix, CloseIsHangUpAndQuitIsTerminate)
     }
 }
 
+TEST(ProcessWindowsPosix, TestChildHasNoWindowMode)
+{
+    TChildProcess Child({u"windows"});
+    ASSERT_TRUE(Child.Started()) << Child.StartError();
+    EXPECT_EQ(Child.WaitForExit(), 2u);
+    ASSERT_TRUE(Child.WaitForOutputEnd());
+    EXPECT_EQ(Child.Output(), "unsupported\n");
+}
+
 TEST(ProcessWindowsPosix, IdsThatNameGroupsOfProcessesAreRefused)
 {
     // kill() would take 0 as this process group and -1 as every process.
