@@ -156,7 +156,7 @@ void BM_IdleRedirectedRun(benchmark::State& State)
 
 }  // namespace
 
-BENCHMARK(BM_PlainReadLoopLines)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComponentLines)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComponentLongLine)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadLoopLines)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComponentLines)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComponentLongLine)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleRedirectedRun)->Unit(benchmark::kMillisecond)->Iterations(1);

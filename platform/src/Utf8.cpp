@@ -1,5 +1,8 @@
 #include "Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
 
 namespace {
@@ -48,6 +51,19 @@ String Decode(const char* Data, std::size_t Count)
     char16_t* Out = Result.data();
     std::size_t I = 0;
     while (I < Count) {
+        // Plain ASCII, the usual case, eight bytes at a time.
+        while (Count - I >= 8) {
+            std::uint64_t Block;
+            std::memcpy(&Block, Bytes + I, sizeof Block);
+            if ((Block & 0x8080808080808080u) != 0)
+                break;
+            for (int K = 0; K < 8; ++K)
+                Out[K] = Bytes[I + K];
+            Out += 8;
+            I += 8;
+        }
+        if (I == Count)
+            break;
         const unsigned char Lead = Bytes[I];
         if (Lead < 0x80) {
             *Out++ = Lead;
