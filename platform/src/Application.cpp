@@ -1,5 +1,6 @@
 #include <platform/Application.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,12 +27,13 @@ constexpr Cardinal kSyncRequest = kUserMessage;
 
 std::thread::id MainThreadId;
 // The application's own notification window, which runs Synchronize requests.
-THandle SyncWindow = 0;
+// Atomic: workers a program abandoned may still look it up while it exits.
+std::atomic<THandle> SyncWindow{0};
 
 void RunSyncRequest(TMessage& Message)
 {
     if (Message.Msg != kSyncRequest) {
-        DefaultWindowProc(SyncWindow, Message);
+        DefaultWindowProc(SyncWindow.load(), Message);
         return;
     }
     auto* Request = reinterpret_cast<TSyncRequest*>(Message.WParam);
@@ -56,13 +58,13 @@ TApplication* Application = &TheApplication;
 TApplication::TApplication() : TComponent(nullptr)
 {
     MainThreadId = std::this_thread::get_id();
-    SyncWindow = AllocateHWnd(RunSyncRequest);
+    SyncWindow.store(AllocateHWnd(RunSyncRequest));
 }
 
 TApplication::~TApplication()
 {
-    DeallocateHWnd(SyncWindow);
-    SyncWindow = 0;
+    // Requests posted from now on fail in the worker that made them.
+    DeallocateHWnd(SyncWindow.exchange(0));
 }
 
 void TApplication::ProcessMessages()
@@ -139,7 +141,7 @@ void Synchronize(const std::function<void()>& Method)
     }
     TSyncRequest Request;
     Request.Method = &Method;
-    if (!os::PostWindowMessage(SyncWindow, kSyncRequest, reinterpret_cast<std::uintptr_t>(&Request), 0))
+    if (!os::PostWindowMessage(SyncWindow.load(), kSyncRequest, reinterpret_cast<std::uintptr_t>(&Request), 0))
         RaiseLastOSError(u"Synchronize");
     std::unique_lock Lock(Request.Lock);
     Request.Changed.wait(Lock, [&] { return Request.Done; });

@@ -349,11 +349,14 @@ TEST_F(ThreadTest, WaitForFromAnotherThreadAndDeletingARunningThread)
         EXPECT_EQ(Callbacks, 1);
     }
     {
-        // Deleting a started thread that has not ended waits for its end.
+        // Deleting a started thread that has not ended waits for its end:
+        // here the body is over but the end (the callback) is still to come.
         std::atomic<int> Callbacks{0};
-        auto* Thread = new TFunctionThread([] {});
+        TTestEvent BodyDone;
+        auto* Thread = new TFunctionThread([&] { BodyDone.Set(); });
         Thread->OnTerminate = [&](TObject*) { ++Callbacks; };
         Thread->Start();
+        ASSERT_TRUE(BodyDone.WaitFor());
         delete Thread;
         EXPECT_EQ(Callbacks.load(), 1);
     }

@@ -31,7 +31,10 @@ class TThread : public TObject {
 public:
     TThread();  // always created suspended
     // Deleting a started thread that has not ended (only allowed without
-    // FreeOnTerminate) terminates it and waits for its end first.
+    // FreeOnTerminate) terminates it and waits for its end first. That wait
+    // comes after the subclass's destructor: a subclass whose Execute() may
+    // still be running then must stop it in its own destructor (Terminate(),
+    // wake it, WaitFor()).
     ~TThread() override;
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
