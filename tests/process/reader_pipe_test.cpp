@@ -266,7 +266,9 @@ TEST_F(ReaderPipeTest, SixtyFourMiBArriveComplete)
         HasPending = true;
     };
     Start();
-    ASSERT_TRUE(PumpUntil([&] { return Owner.Finished == 1; }));
+    // Far longer than it takes alone: under Wine or a sanitizer, on a small
+    // machine running the other suites at the same time, 64 MiB take a while.
+    ASSERT_TRUE(PumpUntil([&] { return Owner.Finished == 1; }, 100s));
     Writer.join();
     if (HasPending)
         Complete(Pending);

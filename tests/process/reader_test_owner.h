@@ -230,9 +230,9 @@ inline bool WriteAll(THandle Handle, const std::string& Data) { return WriteAll(
 
 // Pumps the main thread's messages until Done() or the time-out.
 template <class TPredicate>
-bool PumpUntil(TPredicate Done)
+bool PumpUntil(TPredicate Done, std::chrono::milliseconds Timeout = kEventTimeout)
 {
-    return Application->WaitUntil(Done, std::chrono::duration_cast<std::chrono::milliseconds>(kEventTimeout));
+    return Application->WaitUntil(Done, Timeout);
 }
 
 // Line Index of a deterministic stream of lines of Length bytes (LF
