@@ -20,7 +20,7 @@ build: setup
 test: setup
 	@CPS_CTEST_ARGS='$(CTEST_ARGS)' scripts/test $(PRESETS)
 
-run: build
+run: setup
 	@scripts/run
 
 clean:
