@@ -162,6 +162,9 @@ void TConsoleProcess::Run()
     // Raises for an empty entry before anything has been created.
     const String EnvironmentBlock = FEnvironment->Count() > 0 ? StringsToMultiSz(*FEnvironment) : String();
 
+    // Whatever is left in them is closed when Run ends, whatever the outcome:
+    // the child's ends (the child holds its own copies) and, after a failure,
+    // the local ends the workers did not take over.
     TRWEHandles Local;
     TRWEHandles Child;
     os::STARTUPINFOW StartupRecord = FStartupInfo->StartupInfo();
@@ -186,34 +189,28 @@ void TConsoleProcess::Run()
     }
 
     ++FRunTag;
-    if (Redirect) {
-        MarkWaiting(SeparateError ? 3 : 2);
-        try {
+    if (!Redirect && !FWaitForTerminate) {
+        os::WaitForInputIdle(FProcessInfo.hProcess, kInfinite);
+        MarkRunning();
+        return;
+    }
+    MarkWaiting(!Redirect ? 1 : SeparateError ? 3 : 2);
+    try {
+        if (Redirect) {
             StartWatchThread(std::make_unique<TConsoleThread>(FProcessInfo.hProcess, Local.ExtractWrite()));
             FInputReader->CreateThread(Local.ExtractRead());
             if (SeparateError)
                 FErrorReader->CreateThread(Local.ExtractError());
-        } catch (...) {
-            // A worker could not be created or started: stop the ones that
-            // run, so that the component is consistent again and the next Run
-            // works. The child itself keeps running, as after StopWaiting.
-            StopWatching();
-            throw;
-        }
-    } else if (FWaitForTerminate) {
-        MarkWaiting(1);
-        try {
+        } else {
             StartWatchThread(std::make_unique<TWaitForProcessThread>(FProcessInfo.hProcess));
-        } catch (...) {
-            StopWatching();
-            throw;
         }
-    } else {
-        os::WaitForInputIdle(FProcessInfo.hProcess, kInfinite);
-        MarkRunning();
+    } catch (...) {
+        // A worker could not be created or started: stop the ones that run,
+        // so that the component is consistent again and the next Run works.
+        // The child itself keeps running, as after StopWaiting.
+        StopWatching();
+        throw;
     }
-    // Local and Child close what is left in them here: the child's ends (the
-    // child holds its own copies) and, after a failure, the local ends.
 }
 
 void TConsoleProcess::StartWatchThread(std::unique_ptr<TWaitForProcessThread> Thread)
