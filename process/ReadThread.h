@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <platform/CriticalSection.h>
 #include <platform/Thread.h>
@@ -36,11 +37,16 @@ public:
 protected:
     void Execute() override;
     // Stores Size bytes behind those waiting, then posts CPS_READ_AVAILABLE
-    // (also for 0 bytes). When they do not fit in the largest buffer it waits
+    // (also for 0 bytes) unless one is already pending: one notification
+    // covers every append until the owner finds the buffer empty. When they do not fit in the largest buffer it waits
     // until the owner has pulled enough, so the pipe fills and the child
     // blocks instead of output being dropped. After a stop request the bytes
     // are dropped and nothing is posted.
     void AppendInput(const char* Buffer, Cardinal Size);
+    // AppendInput's work under the held lock (which a wait for room releases
+    // meanwhile); true when the caller has to post, after releasing the lock.
+    bool StoreInput(std::unique_lock<TCriticalSection>& Lock, const char* Buffer, Cardinal Size);
+    void PostReadAvailable();
 
     TObject* FOwner;
     THandle FReadHandle;  // owned; 0 once closed
@@ -68,4 +74,7 @@ private:
     // Signalled when the owner pulls bytes, and by a stop request.
     std::condition_variable_any FRoomAvailable;
     bool FWaitingForRoom = false;
+    // Set when a notification is posted, cleared when a pull finds the buffer
+    // empty (both under FReadLock).
+    bool FNotificationPending = false;
 };

@@ -42,6 +42,9 @@ bool EndsCharacter(const AnsiString& Line, std::size_t End)
     return Last < 0x80 && (End == 1 || static_cast<unsigned char>(Line[End - 2]) < 0x80);
 }
 
+// Room for decoded text that a finished line leaves to the next one.
+constexpr std::size_t kKeptLineCapacity = 65536;
+
 }  // namespace
 
 TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
@@ -258,9 +261,11 @@ void TReader::FlushRun(const char* Run, Cardinal Count)
         FStableBytes = 0;
         FStableChars = 0;
     }
-    if (FCurrentLine.size() < Cursor + Count)
-        FCurrentLine.resize(Cursor + Count);
-    std::memcpy(FCurrentLine.data() + Cursor, Run, Count);
+    // Overwrites what lies under the cursor and appends the rest, so that no
+    // byte of the line is filled before it is written.
+    const std::size_t Overwritten = std::min<std::size_t>(Count, FCurrentLine.size() - Cursor);
+    std::memcpy(FCurrentLine.data() + Cursor, Run, Overwritten);
+    FCurrentLine.append(Run + Overwritten, Count - Overwritten);
     FCursorPosition += static_cast<Integer>(Count);
 }
 
@@ -276,18 +281,15 @@ const String& TReader::DecodeLine()
     std::size_t Boundary = Size;
     while (Boundary > FStableBytes && !EndsCharacter(FCurrentLine, Boundary))
         --Boundary;
+    // Decoded in place: FLineText keeps its capacity from line to line.
     FLineText.resize(FStableChars);
     if (Boundary > FStableBytes) {
-        String Decoded = AnsiToString(FCurrentLine.data() + FStableBytes, Boundary - FStableBytes);
-        if (FStableChars == 0)
-            FLineText = std::move(Decoded);
-        else
-            FLineText += Decoded;
+        AppendAnsiToString(FLineText, FCurrentLine.data() + FStableBytes, Boundary - FStableBytes);
         FStableBytes = Boundary;
         FStableChars = FLineText.size();
     }
     if (Size > Boundary)
-        FLineText += AnsiToString(FCurrentLine.data() + Boundary, Size - Boundary);
+        AppendAnsiToString(FLineText, FCurrentLine.data() + Boundary, Size - Boundary);
     return FLineText;
 }
 
@@ -309,6 +311,10 @@ void TReader::EmitLine(bool LineEnded)
         FCursorPosition = 0;
         FStableBytes = 0;
         FStableChars = 0;
+        // The text keeps its room for the next line, unless an unusually
+        // long line made it large.
+        if (FLineText.capacity() > kKeptLineCapacity)
+            FLineText = String();
     }
     FStartsOnNewLine = LineEnded;
 }

@@ -43,27 +43,46 @@ int TrailCount(unsigned char Lead)
 
 String Decode(const char* Data, std::size_t Count)
 {
+    String Result;
+    DecodeAppend(Result, Data, Count);
+    return Result;
+}
+
+void DecodeAppend(String& Result, const char* Data, std::size_t Count)
+{
     const auto* Bytes = reinterpret_cast<const unsigned char*>(Data);
-    // Never more code units than bytes: write through a pointer into a string
-    // of that size and cut it to what was written. Lines are decoded whole at
-    // every publish, so this loop is on the output's hot path.
-    String Result(Count, u'\0');
-    char16_t* Out = Result.data();
+    // Lines are decoded at every publish, so this loop is on the output's hot
+    // path. It decodes into a block on the stack and appends that block when
+    // it is full and at the end: growing Result first would fill it with
+    // zeros only to overwrite them.
+    constexpr std::size_t kBlockUnits = 256;
+    constexpr std::size_t kMostUnitsPerStep = 16;
+    char16_t Decoded[kBlockUnits];
+    char16_t* Out = Decoded;
+    Result.reserve(Result.size() + Count);  // never more code units than bytes
     std::size_t I = 0;
     while (I < Count) {
-        // Plain ASCII, the usual case, eight bytes at a time.
-        while (Count - I >= 8) {
-            std::uint64_t Block;
-            std::memcpy(&Block, Bytes + I, sizeof Block);
-            if ((Block & 0x8080808080808080u) != 0)
-                break;
-            for (int K = 0; K < 8; ++K)
-                Out[K] = Bytes[I + K];
-            Out += 8;
-            I += 8;
+        if (static_cast<std::size_t>(Decoded + kBlockUnits - Out) < kMostUnitsPerStep) {
+            Result.append(Decoded, static_cast<std::size_t>(Out - Decoded));
+            Out = Decoded;
         }
-        if (I == Count)
-            break;
+        // Plain ASCII, the usual case, sixteen bytes at a time. The block is
+        // widened from a local copy so that the compiler widens it at once.
+        if (Count - I >= 16) {
+            unsigned char Block[16];
+            std::memcpy(Block, Bytes + I, sizeof Block);
+            std::uint64_t Low;
+            std::uint64_t High;
+            std::memcpy(&Low, Block, sizeof Low);
+            std::memcpy(&High, Block + 8, sizeof High);
+            if (((Low | High) & 0x8080808080808080u) == 0) {
+                for (int K = 0; K < 16; ++K)
+                    Out[K] = Block[K];
+                Out += 16;
+                I += 16;
+                continue;
+            }
+        }
         const unsigned char Lead = Bytes[I];
         if (Lead < 0x80) {
             *Out++ = Lead;
@@ -103,8 +122,7 @@ String Decode(const char* Data, std::size_t Count)
         }
         I = J;
     }
-    Result.resize(static_cast<std::size_t>(Out - Result.data()));
-    return Result;
+    Result.append(Decoded, static_cast<std::size_t>(Out - Decoded));
 }
 
 std::string Encode(const String& S)

@@ -9,6 +9,8 @@
 // U+FFFD each; never throws for bad input.
 String AnsiToString(const char* Data, std::size_t Count);
 inline String AnsiToString(const AnsiString& S) { return AnsiToString(S.data(), S.size()); }
+// AnsiToString appending to Dest, whose capacity is reused.
+void AppendAnsiToString(String& Dest, const char* Data, std::size_t Count);
 // Encodes text; characters the code page cannot hold become its default character.
 AnsiString StringToAnsi(const String& S);
 

@@ -9,6 +9,11 @@ String AnsiToString(const char* Data, std::size_t Count)
     return utf8::Decode(Data, Count);
 }
 
+void AppendAnsiToString(String& Dest, const char* Data, std::size_t Count)
+{
+    utf8::DecodeAppend(Dest, Data, Count);
+}
+
 AnsiString StringToAnsi(const String& S)
 {
     return utf8::Encode(S);

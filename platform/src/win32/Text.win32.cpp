@@ -14,6 +14,12 @@ constexpr std::size_t kPiece = 1u << 28;
 String AnsiToString(const char* Data, std::size_t Count)
 {
     String Result;
+    AppendAnsiToString(Result, Data, Count);
+    return Result;
+}
+
+void AppendAnsiToString(String& Result, const char* Data, std::size_t Count)
+{
     while (Count > 0) {
         const int Length = static_cast<int>(Count < kPiece ? Count : kPiece);
         // No MB_ERR_INVALID_CHARS: bytes the code page cannot map become its
@@ -27,7 +33,6 @@ String AnsiToString(const char* Data, std::size_t Count)
         Data += Length;
         Count -= static_cast<std::size_t>(Length);
     }
-    return Result;
 }
 
 AnsiString StringToAnsi(const String& S)
