@@ -46,20 +46,22 @@ TCounts RunThroughComponent(std::initializer_list<String> Args)
     TConsoleProcess Process(nullptr);
     Process.SetConsoleOptions({coOwnerData, coRedirect});
     Process.SetCommandLine(ChildCommandLine(std::vector<String>(Args)));
-    String Pending;
+    // Only the length of the line delivered last is kept: the handler costs
+    // the same whatever the length of a line, so the figures are the
+    // component's.
+    std::size_t PendingSize = 0;
     Process.SetOnRead([&](TObject*, const String& S, bool StartsOnNewLine) {
         // A new line finishes the one before it.
-        if (StartsOnNewLine && !Pending.empty()) {
+        if (StartsOnNewLine && PendingSize > 0) {
             ++Counts.Lines;
-            Counts.Bytes += static_cast<std::int64_t>(Pending.size()) + 1;
+            Counts.Bytes += static_cast<std::int64_t>(PendingSize) + 1;
         }
-        Pending = S;
+        PendingSize = S.size();
     });
     Process.OnTerminate = [&](TObject*, Cardinal) { Counts.Ended = true; };
     Process.Run();
     Application->WaitUntil([&] { return Counts.Ended; }, Deadline);
-    if (!Pending.empty())
-        Counts.Bytes += static_cast<std::int64_t>(Pending.size());
+    Counts.Bytes += static_cast<std::int64_t>(PendingSize);
     return Counts;
 }
 
