@@ -28,7 +28,12 @@ struct TReadResult {
 };
 
 // One read, on a thread of its own: an end left open by mistake would block
-// it for ever, and that fails the test instead of hanging it.
+// it for ever, and that fails the test instead of hanging it. A read that
+// returned is joined, so that no reader outlives its step; only one still
+// blocked, in a test that has failed, is left behind. Detaching a reader
+// that is just ending (the usual case: the data or the end of the pipe is
+// there already) is not safe with MinGW's thread library: a thread started
+// next may then never run its function.
 TReadResult ReadOnce(THandle Handle)
 {
     struct TShared {
@@ -37,7 +42,7 @@ TReadResult ReadOnce(THandle Handle)
         TReadResult Result;
     };
     auto Shared = std::make_shared<TShared>();
-    std::thread([Shared, Handle] {
+    std::thread Reader([Shared, Handle] {
         char Buffer[4096];
         Cardinal Count = 0;
         const bool Succeeded = os::ReadFile(Handle, Buffer, sizeof(Buffer), Count);
@@ -45,10 +50,17 @@ TReadResult ReadOnce(THandle Handle)
         std::lock_guard Lock(Shared->Lock);
         Shared->Result = {true, Succeeded, Error, AnsiString(Buffer, Succeeded ? Count : 0)};
         Shared->Changed.notify_all();
-    }).detach();
+    });
     std::unique_lock Lock(Shared->Lock);
-    Shared->Changed.wait_for(Lock, 10s, [&] { return Shared->Result.Returned; });
-    return Shared->Result;
+    // The suite's usual patience for another thread on a loaded machine.
+    const bool Returned = Shared->Changed.wait_for(Lock, 30s, [&] { return Shared->Result.Returned; });
+    const TReadResult Result = Shared->Result;
+    Lock.unlock();
+    if (Returned)
+        Reader.join();
+    else
+        Reader.detach();
+    return Result;
 }
 
 ::testing::AssertionResult Delivers(THandle WriteEnd, THandle ReadEnd, const AnsiString& Bytes)
