@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FrameworkThreads.h"
+
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::StartFrameworkThreads();
     return RUN_ALL_TESTS();
 }
