@@ -14,10 +14,12 @@
 
 #include <platform/Application.h>
 #include <platform/Errors.h>
+#include <platform/Handles.h>
 
 #include "Descriptors.h"
 #include "RedirectedChild.h"
 #include "process/ConsoleProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TestChild.h"
 
 using namespace std::chrono_literals;
@@ -54,9 +56,22 @@ TEST(ConsoleProcessExhausted, EveryFailedStartLeavesAConsistentComponent)
     Process.SetCommandLine(testsupport::ChildCommandLine({u"lines", u"2", u"4"}));
     std::vector<Cardinal> ExitCodes;
     Process.OnTerminate = [&ExitCodes](TObject*, Cardinal ExitCode) { ExitCodes.push_back(ExitCode); };
-    // A complete run and an abandoned one first, so that everything created
-    // once per program (the queue, the reaper of unwatched children) exists
-    // before descriptors are counted.
+    // The reaper of unwatched children starts with the first child whose last
+    // handle is closed while it runs. The abandoned run below is no sure way:
+    // its watch thread closes the child's input just before that handle, and
+    // the child may end in between. So such a child is made here.
+    const std::size_t Initial = descriptors::OpenDescriptors().size();
+    {
+        testsupport::TChildProcess Orphan({u"wait-stdin"});
+        ASSERT_TRUE(Orphan.Started()) << Orphan.StartError();
+        THandle Handle = Orphan.ExtractProcessHandle();
+        ASSERT_TRUE(CloseAndClear(Handle));
+        Orphan.CloseInput();
+    }
+    // Reaped: only the reaper's own descriptor stays.
+    ASSERT_TRUE(PollUntil([&] { return descriptors::OpenDescriptors().size() <= Initial + 1; }, 30s));
+    // A complete run and an abandoned one, so that everything else created
+    // once per program (the queue) exists before descriptors are counted.
     Process.Run();
     ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, 30s));
     ExitCodes.clear();
