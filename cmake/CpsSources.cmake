@@ -3,7 +3,7 @@
 # build notice added or removed files without a manual re-configure.
 #
 # Backend files live in a sub-folder named after the backend and carry its name
-# in the suffix (posix/pipe.posix.cpp, win32/pipe.win32.cpp); only the current
+# in the suffix (linux/pipe.linux.cpp, win32/pipe.win32.cpp); only the current
 # backend's files are compiled.
 
 # cps_glob_sources(<out> <dir> [BACKEND <name>] [HEADERS <out_headers>])

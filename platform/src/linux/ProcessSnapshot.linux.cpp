@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "posix/ProcessList.posix.h"
+#include "linux/ProcessList.linux.h"
 
 namespace os {
 

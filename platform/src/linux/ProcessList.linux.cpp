@@ -1,4 +1,4 @@
-#include "posix/ProcessList.posix.h"
+#include "linux/ProcessList.linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -14,7 +14,7 @@
 
 #include <platform/Errors.h>
 
-#include "posix/Descriptors.posix.h"
+#include "linux/Descriptors.linux.h"
 
 namespace {
 

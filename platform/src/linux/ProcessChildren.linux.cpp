@@ -1,4 +1,4 @@
-#include "posix/ProcessChildren.posix.h"
+#include "linux/ProcessChildren.linux.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "posix/Descriptors.posix.h"
+#include "linux/Descriptors.linux.h"
 
 namespace posix {
 namespace {

@@ -1,4 +1,4 @@
-#include "posix/MessageQueue.posix.h"
+#include "linux/MessageQueue.linux.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <platform/Application.h>
 #include <platform/Errors.h>
 
-#include "posix/Descriptors.posix.h"
+#include "linux/Descriptors.linux.h"
 
 namespace posix {
 

@@ -12,8 +12,8 @@
 
 #include <platform/Errors.h>
 
-#include "posix/Descriptors.posix.h"
-#include "posix/ProcessChildren.posix.h"
+#include "linux/Descriptors.linux.h"
+#include "linux/ProcessChildren.linux.h"
 
 namespace posix {
 

@@ -1,4 +1,4 @@
-#include "posix/ProcessCommandLine.posix.h"
+#include "linux/ProcessCommandLine.linux.h"
 
 namespace posix {
 namespace {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "posix/ProcessChildren.posix.h"
+#include "linux/ProcessChildren.linux.h"
 
 namespace os {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "posix/ProcessList.posix.h"
+#include "linux/ProcessList.linux.h"
 
 namespace os {
 namespace {

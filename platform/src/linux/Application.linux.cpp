@@ -7,8 +7,8 @@
 #include <platform/Errors.h>
 
 #include "MainLoop.h"
-#include "posix/Descriptors.posix.h"
-#include "posix/MessageQueue.posix.h"
+#include "linux/Descriptors.linux.h"
+#include "linux/MessageQueue.linux.h"
 
 namespace mainloop {
 

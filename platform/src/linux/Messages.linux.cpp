@@ -2,7 +2,7 @@
 // routes posted messages to the owner's method.
 #include <platform/Messages.h>
 
-#include "posix/MessageQueue.posix.h"
+#include "linux/MessageQueue.linux.h"
 
 THandle AllocateHWnd(TWndMethod Method)
 {

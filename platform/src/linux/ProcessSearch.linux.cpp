@@ -1,4 +1,4 @@
-#include "posix/ProcessSearch.posix.h"
+#include "linux/ProcessSearch.linux.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "posix/ProcessChildren.posix.h"
-#include "posix/ProcessCommandLine.posix.h"
-#include "posix/ProcessSearch.posix.h"
+#include "linux/ProcessChildren.linux.h"
+#include "linux/ProcessCommandLine.linux.h"
+#include "linux/ProcessSearch.linux.h"
 
 extern char** environ;
 
