@@ -17,6 +17,8 @@
 #include "process/ConsoleProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using testsupport::ChildCommandLine;
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include "process/Reader.h"
 
+using namespace cps;
+
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;

@@ -17,6 +17,8 @@
 #include "process/Reader.h"
 #include "tests/process/reader_line_model.h"
 
+using namespace cps;
+
 namespace {
 
 using reader_test::ModelConsoleOutput;

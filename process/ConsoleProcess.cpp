@@ -10,6 +10,8 @@
 #include "process/StdPipes.h"
 #include "process/WaitForProcessThread.h"
 
+namespace cps {
+
 namespace {
 
 const char16_t* const SProcessRunning = u"Cannot perform this operation when process is running";
@@ -288,3 +290,5 @@ bool TConsoleProcess::Write(const AnsiString& S)
 }
 
 bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }
+
+}  // namespace cps

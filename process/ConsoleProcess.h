@@ -19,6 +19,8 @@
 #include "process/Reader.h"
 #include "process/StartupInfo.h"
 
+namespace cps {
+
 class TWaitForProcessThread;
 
 class TConsoleProcess : public TComponent, private TReaderOwner {
@@ -132,3 +134,5 @@ private:
     // run is not counted by a later one.
     std::intptr_t FRunTag = 0;
 };
+
+}  // namespace cps

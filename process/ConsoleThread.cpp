@@ -8,6 +8,8 @@
 #include <platform/Handles.h>
 #include <platform/Process.h>
 
+namespace cps {
+
 TConsoleThread::TConsoleThread(THandle ProcessHandle, THandle AWriteHandle)
 try : TWaitForProcessThread(ProcessHandle), FWriteHandle(AWriteHandle) {
     FWriteEvent = os::CreateManualResetEvent();
@@ -145,3 +147,5 @@ void TConsoleThread::Execute()
         break;
     }
 }
+
+}  // namespace cps

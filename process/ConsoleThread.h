@@ -7,6 +7,8 @@
 #include "process/ConsoleTypes.h"
 #include "process/WaitForProcessThread.h"
 
+namespace cps {
+
 class TConsoleThread : public TWaitForProcessThread {
 public:
     // Writes that fail with an error other than a broken pipe, or that write
@@ -60,3 +62,5 @@ private:
     bool FCloseRequested = false;
     Cardinal FFailedWrites = 0;  // console thread only
 };
+
+}  // namespace cps

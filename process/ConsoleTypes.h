@@ -9,6 +9,8 @@
 #include <platform/Set.h>
 #include <platform/Types.h>
 
+namespace cps {
+
 // The unit in which output is pulled and parsed, and the size of the input queue.
 constexpr Cardinal CPS_BUFFER_SIZE = 1024;
 using TCPSBuffer = std::array<char, CPS_BUFFER_SIZE>;
@@ -61,3 +63,5 @@ public:
 protected:
     ~TReaderOwner() = default;
 };
+
+}  // namespace cps

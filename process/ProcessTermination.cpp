@@ -10,6 +10,8 @@
 
 #include "process/ConsoleProcess.h"
 
+namespace cps {
+
 namespace {
 
 // A snapshot that cannot be taken is retried this often before the tree
@@ -107,3 +109,5 @@ bool TConsoleProcess::CloseApplication(bool SendQuit)
     EnsureStarted();
     return CloseProcessWindows(FProcessInfo.dwProcessId, SendQuit);
 }
+
+}  // namespace cps

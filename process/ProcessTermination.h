@@ -5,6 +5,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 using TProcessArray = std::vector<Cardinal>;
 
 // Kills ProcessId with exit code 0; raises the OS error when it cannot be
@@ -22,3 +24,5 @@ bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit);
 bool IsConsoleWindow(std::uintptr_t Instance);
 // The console windows' module, looked up once; 0 when it cannot be loaded.
 std::uintptr_t ConsoleWindowModule();
+
+}  // namespace cps

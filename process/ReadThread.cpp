@@ -8,6 +8,8 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 
+namespace cps {
+
 TReadThread::TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHandle)
     : FOwner(AOwner), FReadHandle(AReadHandle), FDestHandle(ADestHandle)
 {
@@ -163,3 +165,5 @@ void TReadThread::Execute()
         }
     }
 }
+
+}  // namespace cps

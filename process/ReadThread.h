@@ -11,6 +11,8 @@
 
 #include "ConsoleTypes.h"
 
+namespace cps {
+
 class TReadThread : public TThread {
 public:
     // The input buffer starts at one piece and doubles up to this bound.
@@ -78,3 +80,5 @@ private:
     // empty (both under FReadLock).
     bool FNotificationPending = false;
 };
+
+}  // namespace cps

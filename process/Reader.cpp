@@ -11,6 +11,8 @@
 
 #include "ReadThread.h"
 
+namespace cps {
+
 namespace {
 
 // The bytes the scan acts on; everything else is text.
@@ -324,3 +326,5 @@ void TReader::FireRawRead(const char* Data, Cardinal Count)
     if (OnRawRead)
         OnRawRead(FCreateProcess.EventSender(), AnsiToString(Data, Count));
 }
+
+}  // namespace cps

@@ -10,6 +10,8 @@
 
 #include "ConsoleTypes.h"
 
+namespace cps {
+
 class TReadThread;
 
 class TBaseReader : public TObject {
@@ -110,3 +112,5 @@ private:
     std::size_t FStableBytes = 0;
     std::size_t FStableChars = 0;
 };
+
+}  // namespace cps

@@ -1,5 +1,7 @@
 #include "process/StartupInfo.h"
 
+namespace cps {
+
 std::uint16_t ShowWindowValue(TCPSShowWindow Value)
 {
     switch (Value) {
@@ -68,3 +70,5 @@ void TCPSStartupInfo::AssignTo(TPersistent& Dest) const
     Target->FForceOnFeedback = FForceOnFeedback;
     Target->FForceOffFeedback = FForceOffFeedback;
 }
+
+}  // namespace cps

@@ -5,6 +5,8 @@
 #include <platform/Process.h>
 #include <platform/Types.h>
 
+namespace cps {
+
 // The initial show state of the child's window.
 enum TCPSShowWindow { swHide, swMinimize, swMaximize, swNormal };
 
@@ -70,3 +72,5 @@ private:
     bool FForceOnFeedback = false;
     bool FForceOffFeedback = false;
 };
+
+}  // namespace cps

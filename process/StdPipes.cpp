@@ -3,6 +3,8 @@
 #include <platform/Errors.h>
 #include <platform/Handles.h>
 
+namespace cps {
+
 TRWEHandles::~TRWEHandles() { Clear(); }
 
 void TRWEHandles::Clear()
@@ -77,3 +79,5 @@ void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError)
         Local.SetWrite(DuplicateLocalHandle(WriteEnd, true));
     }
 }
+
+}  // namespace cps

@@ -7,6 +7,8 @@
 #include <platform/Object.h>
 #include <platform/Types.h>
 
+namespace cps {
+
 // Three handles (read, write, error), 0 = none. Every non-zero handle held is
 // owned and closed when replaced, cleared or destroyed.
 class TRWEHandles : public TObject {
@@ -51,3 +53,5 @@ THandle DuplicateLocalHandle(THandle Source, bool CloseSource);
 // slot stays 0. Raises EOSError; the handles made until then stay in the two
 // triples, so that destroying them closes everything.
 void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError);
+
+}  // namespace cps

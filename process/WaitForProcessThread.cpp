@@ -4,6 +4,8 @@
 #include <platform/Handles.h>
 #include <platform/Process.h>
 
+namespace cps {
+
 TWaitForProcessThread::TWaitForProcessThread(THandle ProcessHandle)
 {
     SetFreeOnTerminate(true);
@@ -57,3 +59,5 @@ void TWaitForProcessThread::Execute()
         RaiseLastOSError(u"WaitForMultipleObjects");
     }
 }
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 #include <platform/Thread.h>
 #include <platform/Types.h>
 
+namespace cps {
+
 class TWaitForProcessThread : public TCustomThread {
 public:
     // The exit code reported when a stop request ended the wait.
@@ -34,3 +36,5 @@ protected:
     THandle FCloseEvent = 0;    // manual reset, signalled to stop the thread; owned
     THandle FProcessHandle = 0; // this thread's own copy of the child's handle; owned
 };
+
+}  // namespace cps

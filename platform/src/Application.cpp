@@ -11,6 +11,8 @@
 
 #include "MainLoop.h"
 
+namespace cps {
+
 namespace {
 
 // A call that a worker hands to the main thread; it lives on the worker's
@@ -148,3 +150,5 @@ void Synchronize(const std::function<void()>& Method)
     if (Request.Error)
         std::rethrow_exception(Request.Error);
 }
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 
 #include <platform/Text.h>
 
+namespace cps {
+
 Exception::Exception(String AMessage) : FMessage(std::move(AMessage)), FWhat(StringToUtf8(FMessage)) {}
 
 EOSError::EOSError(Cardinal AErrorCode, String AMessage) : Exception(std::move(AMessage)), FErrorCode(AErrorCode) {}
@@ -32,3 +34,5 @@ void RaiseLastOSError(const String& What)
 {
     RaiseOSError(os::GetLastError(), What);
 }
+
+}  // namespace cps

@@ -1,5 +1,7 @@
 #include <platform/Handles.h>
 
+namespace cps {
+
 bool CloseAndClear(THandle& Handle)
 {
     if (Handle == 0)
@@ -9,3 +11,5 @@ bool CloseAndClear(THandle& Handle)
     Handle = 0;
     return true;
 }
+
+}  // namespace cps

@@ -6,6 +6,8 @@
 #include <platform/Application.h>
 #include <platform/Handles.h>
 
+namespace cps {
+
 namespace mainloop {
 
 enum class TDispatch { None, Dispatched, Quit };
@@ -35,3 +37,5 @@ inline Cardinal MillisecondsUntil(TApplication::TClock::time_point Deadline)
 }
 
 }  // namespace mainloop
+
+}  // namespace cps

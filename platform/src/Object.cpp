@@ -13,6 +13,8 @@
 #include <platform/Errors.h>
 #include <platform/Text.h>
 
+namespace cps {
+
 namespace {
 
 std::string ReadableTypeName(const std::type_info& Type)
@@ -105,3 +107,5 @@ void TComponent::RemoveComponent(TComponent* Component)
         FComponents.erase(std::next(Found).base());
     Component->FOwner = nullptr;
 }
+
+}  // namespace cps

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace cps {
+
 namespace {
 
 [[noreturn]] void RaiseIndexError(Integer Index)
@@ -93,3 +95,5 @@ String StringsToMultiSz(const TStrings& Strings)
     Block += u'\0';
     return Block;
 }
+
+}  // namespace cps

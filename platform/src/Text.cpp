@@ -2,6 +2,8 @@
 
 #include "Utf8.h"
 
+namespace cps {
+
 std::string StringToUtf8(const String& S)
 {
     return utf8::Encode(S);
@@ -32,3 +34,5 @@ String LowerCaseAscii(const String& S)
     }
     return Result;
 }
+
+}  // namespace cps

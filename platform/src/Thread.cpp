@@ -7,6 +7,8 @@
 #include "MainLoop.h"
 #include "ThreadNative.h"
 
+namespace cps {
+
 TThread::TThread() : FNative(std::make_unique<TNative>()) {}
 
 TThread::~TThread()
@@ -115,3 +117,5 @@ void TCustomThread::NameThreadForDebugging(const String& Name)
 {
     native::NameCurrentThread(Name);
 }
+
+}  // namespace cps

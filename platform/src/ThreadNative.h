@@ -4,6 +4,8 @@
 
 #include <platform/Thread.h>
 
+namespace cps {
+
 namespace native {
 
 class TNativeThread;  // defined by the backend
@@ -28,3 +30,5 @@ struct TThread::TNative {
     native::TNativeThread* Thread = nullptr;
     THandle Done = 0;  // set once the thread has finished (not for FreeOnTerminate)
 };
+
+}  // namespace cps

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace cps {
+
 namespace utf8 {
 
 namespace {
@@ -161,3 +163,5 @@ std::string Encode(const String& S)
 }
 
 }  // namespace utf8
+
+}  // namespace cps

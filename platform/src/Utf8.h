@@ -4,6 +4,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace utf8 {
 // Each invalid sequence (its maximal valid prefix, or one stray byte) becomes
 // one U+FFFD; overlong forms, surrogates and values above U+10FFFF are invalid.
@@ -13,3 +15,5 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count);
 // Unpaired surrogates become U+FFFD's bytes (EF BF BD).
 std::string Encode(const String& S);
 }  // namespace utf8
+
+}  // namespace cps

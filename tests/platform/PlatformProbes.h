@@ -4,6 +4,8 @@
 
 #include <platform/Types.h>
 
+using namespace cps;
+
 // The calling thread's scheduling level: higher runs sooner. Windows: its
 // thread priority; Linux: minus its nice value.
 int CurrentThreadPriorityLevel();

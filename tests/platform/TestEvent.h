@@ -4,6 +4,8 @@
 
 #include <platform/Handles.h>
 
+using namespace cps;
+
 class TTestEvent {
 public:
     TTestEvent() : FHandle(os::CreateManualResetEvent()) {}

@@ -5,6 +5,8 @@
 
 #include "support/TestEnvironment.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include "TestEvent.h"
 
+using namespace cps;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -15,6 +15,8 @@
 #include <platform/Messages.h>
 #include <platform/Thread.h>
 
+using namespace cps;
+
 namespace {
 
 using namespace std::chrono_literals;

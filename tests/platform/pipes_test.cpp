@@ -9,6 +9,8 @@
 #include <platform/Errors.h>
 #include <platform/Handles.h>
 
+using namespace cps;
+
 namespace {
 
 // Both ends of a pipe, closed at the end of the test.

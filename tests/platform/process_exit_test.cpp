@@ -11,6 +11,8 @@
 #include "support/ChildTree.h"
 #include "support/ProcessIds.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "support/ChildTree.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

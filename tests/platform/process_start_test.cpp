@@ -16,6 +16,8 @@
 #include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
+using namespace cps;
+
 using namespace testsupport;
 using process_test::ReportedArgv;
 using process_test::ReportedItem;

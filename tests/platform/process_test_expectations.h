@@ -6,6 +6,8 @@
 
 #include <platform/Types.h>
 
+using namespace cps;
+
 namespace process_test {
 
 // The error of a start whose program does not exist.

@@ -1,5 +1,7 @@
 #include "process_test_report.h"
 
+using namespace cps;
+
 namespace process_test {
 
 std::vector<std::string> ReportedArgv(const testsupport::TChildProcess& Child)

@@ -7,6 +7,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace cps;
+
 namespace process_test {
 
 // argv as the child reported it, argv[0] included.

@@ -9,6 +9,8 @@
 #include <platform/Strings.h>
 #include <platform/Text.h>
 
+using namespace cps;
+
 namespace {
 
 std::vector<String> Entries(const TStrings& List)

@@ -8,6 +8,8 @@
 
 #include <platform/Text.h>
 
+using namespace cps;
+
 namespace {
 
 constexpr char16_t R = 0xFFFD;

@@ -20,6 +20,8 @@
 #include "PlatformProbes.h"
 #include "TestEvent.h"
 
+using namespace cps;
+
 namespace {
 
 using namespace std::chrono_literals;

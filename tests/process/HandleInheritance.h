@@ -4,6 +4,8 @@
 
 #include <platform/Types.h>
 
+using namespace cps;
+
 bool IsInheritable(THandle Handle);
 // Whether the child's pipe ends carry that flag on this backend: on Windows
 // they must, to be inherited; on Linux every descriptor stays close-on-exec

@@ -7,6 +7,8 @@
 
 #include "support/TestChild.h"
 
+using namespace cps;
+
 TRedirectedChild::TRedirectedChild(const std::vector<String>& Arguments, bool SeparateError)
 {
     TRWEHandles Child;

@@ -13,6 +13,8 @@
 
 #include "process/StdPipes.h"
 
+using namespace cps;
+
 using namespace std::chrono_literals;
 
 // Reads a handle until its pipe breaks, on a thread of its own, and wakes the

@@ -9,6 +9,8 @@
 
 #include "process/WaitForProcessThread.h"
 
+using namespace cps;
+
 template <class TWatchThread>
 class TThreadWatch {
 public:

@@ -15,6 +15,8 @@
 #include "process/ConsoleProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using testsupport::ChildCommandLine;
 
 using namespace std::chrono_literals;

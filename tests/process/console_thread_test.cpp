@@ -15,6 +15,8 @@
 #include "ThreadWatch.h"
 #include "process/ConsoleThread.h"
 
+using namespace cps;
+
 namespace {
 
 String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }

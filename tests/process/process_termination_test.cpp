@@ -17,6 +17,8 @@
 #include "support/ProcessIds.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using namespace std::chrono_literals;
 
 namespace {

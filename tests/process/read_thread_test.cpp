@@ -8,6 +8,8 @@
 
 #include "reader_test_owner.h"
 
+using namespace cps;
+
 namespace {
 
 using namespace reader_test;

@@ -7,6 +7,8 @@
 
 #include <platform/Text.h>
 
+using namespace cps;
+
 // Helpers of the reader tests, apart from the other suites in the same program.
 namespace reader_test {
 

@@ -9,6 +9,8 @@
 
 #include "reader_test_owner.h"
 
+using namespace cps;
+
 namespace {
 
 using namespace reader_test;

@@ -24,6 +24,8 @@
 #include "process/ReadThread.h"
 #include "process/Reader.h"
 
+using namespace cps;
+
 // Helpers of the reader tests, apart from the other suites in the same program.
 namespace reader_test {
 

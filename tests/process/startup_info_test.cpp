@@ -8,6 +8,8 @@
 
 #include "process/StartupInfo.h"
 
+using namespace cps;
+
 namespace {
 
 // The record's size on this build: the Windows layout with this pointer size.

@@ -15,6 +15,8 @@
 #include "RedirectedChild.h"
 #include "process/StdPipes.h"
 
+using namespace cps;
+
 namespace {
 
 // Not a handle of this process on any backend.

@@ -12,6 +12,8 @@
 #include "ThreadWatch.h"
 #include "process/WaitForProcessThread.h"
 
+using namespace cps;
+
 namespace {
 
 String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }

@@ -5,6 +5,8 @@
 
 #include "support/TestChild.h"
 
+using namespace cps;
+
 namespace testsupport {
 namespace {
 

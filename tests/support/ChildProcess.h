@@ -15,6 +15,8 @@
 #include <platform/Process.h>
 #include <platform/Types.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 struct TChildOptions {

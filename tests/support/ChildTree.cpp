@@ -4,6 +4,8 @@
 
 #include "support/ProcessIds.h"
 
+using namespace cps;
+
 namespace testsupport {
 
 TChildTree::TChildTree() : FRoot(std::make_unique<TChildProcess>(std::vector<String>{u"tree"}))

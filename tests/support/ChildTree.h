@@ -9,6 +9,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace cps;
+
 namespace testsupport {
 
 struct TTreeMember {

@@ -6,6 +6,8 @@
 
 #include <platform/Types.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 // Waits until process ProcessId has ended (or no longer exists); false at

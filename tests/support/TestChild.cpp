@@ -2,6 +2,8 @@
 
 #include <platform/Text.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 String ChildPath()

@@ -5,6 +5,8 @@
 
 #include <platform/Types.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 // The test child's path, as the program under test names it (on Windows

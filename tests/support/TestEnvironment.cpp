@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace cps;
+
 namespace testsupport {
 
 TScopedVariable::TScopedVariable(String Name, const std::optional<String>& Value)

@@ -5,6 +5,8 @@
 
 #include <platform/Types.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 // Sets (or, with no value, removes) a variable of this process.

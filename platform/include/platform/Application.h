@@ -7,6 +7,8 @@
 
 #include <platform/Object.h>
 
+namespace cps {
+
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 class TApplication : public TComponent {
@@ -54,3 +56,5 @@ private:
 
 // The one application object, created before main() runs in the main thread.
 extern TApplication* Application;
+
+}  // namespace cps

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+namespace cps {
+
 class TCriticalSection {
 public:
     void Acquire() { FMutex.lock(); }
@@ -16,3 +18,5 @@ public:
 private:
     std::mutex FMutex;
 };
+
+}  // namespace cps

@@ -3,6 +3,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace os {
 // The value of variable Name with references to other variables (%NAME%)
 // expanded once, as ExpandEnvironmentStringsW does (on Linux too, where names
@@ -10,3 +12,5 @@ namespace os {
 // Empty text when the variable does not exist.
 String GetEnvironmentVar(const String& Name);
 }  // namespace os
+
+}  // namespace cps

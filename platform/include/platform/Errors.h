@@ -6,6 +6,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 class Exception : public std::exception {
 public:
     explicit Exception(String AMessage);
@@ -52,3 +54,5 @@ String SysErrorMessage(Cardinal ErrorCode);
 // put in front of the message ("CreatePipe: OS error 24: Too many open files").
 [[noreturn]] void RaiseLastOSError(const String& What = String());
 [[noreturn]] void RaiseOSError(Cardinal ErrorCode, const String& What = String());
+
+}  // namespace cps

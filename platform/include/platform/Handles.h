@@ -4,6 +4,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 // The pipe errors are reported the Windows way on both backends.
 constexpr Cardinal kErrorBrokenPipe = 109;  // read: the writing side is closed (end of data)
 constexpr Cardinal kErrorNoData = 232;      // write: the reading side is closed
@@ -42,3 +44,5 @@ bool ResetEvent(THandle Event);
 // (kInfinite: no time-out); kWaitFailed with the last error set on failure.
 Cardinal WaitForAny(const THandle* Handles, Cardinal Count, Cardinal Milliseconds = kInfinite);
 }  // namespace os
+
+}  // namespace cps

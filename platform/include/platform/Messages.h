@@ -7,6 +7,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 // The first message number free for a program's own use.
 constexpr Cardinal kUserMessage = 0x0400;
 // The last error of a post to a window that does not exist (also on Linux).
@@ -36,3 +38,5 @@ namespace os {
 // Returns false (with the last error set) when the window does not exist.
 bool PostWindowMessage(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::intptr_t LParam);
 }  // namespace os
+
+}  // namespace cps

@@ -6,6 +6,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 class TObject {
 public:
     virtual ~TObject() = default;
@@ -42,3 +44,5 @@ private:
     TComponent* FOwner;
     std::vector<TComponent*> FComponents;
 };
+
+}  // namespace cps

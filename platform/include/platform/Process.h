@@ -4,6 +4,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace os {
 
 // Creation flags (Windows values). On Linux:
@@ -127,3 +129,5 @@ bool TerminateProcess(THandle Process, Cardinal ExitCode);
 // host program starts itself are left alone.
 
 }  // namespace os
+
+}  // namespace cps

@@ -5,6 +5,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace os {
 
 struct TProcessEntry {
@@ -18,3 +20,5 @@ struct TProcessEntry {
 bool SnapshotProcesses(std::vector<TProcessEntry>& List);
 
 }  // namespace os
+
+}  // namespace cps

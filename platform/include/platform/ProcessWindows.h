@@ -11,6 +11,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace os {
 
 struct TTopLevelWindow {
@@ -33,3 +35,5 @@ bool PostQuitToThread(Cardinal ThreadId);
 std::uintptr_t SystemLibraryModule(const String& Name);
 
 }  // namespace os
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace cps {
+
 template <class TEnum>
 class TSet {
 public:
@@ -34,3 +36,5 @@ private:
     }
     std::uint32_t FBits = 0;
 };
+
+}  // namespace cps

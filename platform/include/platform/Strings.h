@@ -6,6 +6,8 @@
 #include <platform/Errors.h>
 #include <platform/Object.h>
 
+namespace cps {
+
 class TStrings : public TPersistent {
 public:
     virtual Integer Count() const = 0;
@@ -44,3 +46,5 @@ public:
 // end (an environment block). Raises EListError "String list passed to
 // StringsToMultiSz cannot contain empty strings." when an entry is empty.
 String StringsToMultiSz(const TStrings& Strings);
+
+}  // namespace cps

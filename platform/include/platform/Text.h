@@ -5,6 +5,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 // Decodes Count bytes; embedded NULs are kept. Invalid byte sequences become
 // U+FFFD each; never throws for bad input.
 String AnsiToString(const char* Data, std::size_t Count);
@@ -22,3 +24,5 @@ String Utf8ToString(const std::string& S);
 String Trim(const String& S);
 // Lower-cases the ASCII letters A-Z only.
 String LowerCaseAscii(const String& S);
+
+}  // namespace cps

@@ -25,6 +25,8 @@
 
 #include <platform/Object.h>
 
+namespace cps {
+
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 class TThread : public TObject {
@@ -95,3 +97,5 @@ protected:
 // just calls Method. An exception from Method is rethrown in the caller.
 void Synchronize(const std::function<void()>& Method);
 bool IsMainThread();
+
+}  // namespace cps

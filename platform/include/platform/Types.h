@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace cps {
+
 using Cardinal = std::uint32_t;  // 32-bit unsigned
 using Integer = std::int32_t;    // 32-bit signed
 using Boolean = bool;
@@ -24,3 +26,5 @@ class TObject;
 
 // Events are bound functions; an empty one is skipped by the caller.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+}  // namespace cps

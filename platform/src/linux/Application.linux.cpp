@@ -10,6 +10,8 @@
 #include "linux/Descriptors.linux.h"
 #include "linux/MessageQueue.linux.h"
 
+namespace cps {
+
 namespace mainloop {
 
 TDispatch DispatchOne()
@@ -55,3 +57,5 @@ THandle WakeHandle()
 }
 
 }  // namespace mainloop
+
+}  // namespace cps

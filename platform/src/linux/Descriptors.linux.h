@@ -3,6 +3,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace posix {
 
 // Moves a descriptor that came out as 0..2 above them, close-on-exec, so that
@@ -18,3 +20,5 @@ int HandleDescriptor(THandle Handle);
 void SetLastErrorFromErrno();
 
 }  // namespace posix
+
+}  // namespace cps

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace cps {
+
 namespace os {
 namespace {
 
@@ -58,3 +60,5 @@ String GetEnvironmentVar(const String& Name)
 }
 
 }  // namespace os
+
+}  // namespace cps

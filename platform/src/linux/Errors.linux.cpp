@@ -9,6 +9,8 @@
 #include <platform/Messages.h>
 #include <platform/Text.h>
 
+namespace cps {
+
 namespace os {
 
 namespace {
@@ -40,3 +42,5 @@ String SysErrorMessage(Cardinal ErrorCode)
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -16,6 +16,8 @@
 
 #include "linux/Descriptors.linux.h"
 
+namespace cps {
+
 namespace {
 
 // Setting an event and waking on it order memory as Windows events do. The
@@ -125,3 +127,5 @@ Cardinal WaitForAny(const THandle* Handles, Cardinal Count, Cardinal Millisecond
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -15,6 +15,8 @@
 #include "linux/Descriptors.linux.h"
 #include "linux/ProcessChildren.linux.h"
 
+namespace cps {
+
 namespace posix {
 
 int KeepAboveStandardStreams(int Fd)
@@ -201,3 +203,5 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -12,6 +12,8 @@
 
 #include "linux/Descriptors.linux.h"
 
+namespace cps {
+
 namespace posix {
 
 TMessageQueue& TMessageQueue::Instance()
@@ -125,3 +127,5 @@ void TMessageQueue::ClearSignalLocked()
 }
 
 }  // namespace posix
+
+}  // namespace cps

@@ -9,6 +9,8 @@
 
 #include <platform/Messages.h>
 
+namespace cps {
+
 namespace posix {
 
 class TMessageQueue {
@@ -50,3 +52,5 @@ private:
 };
 
 }  // namespace posix
+
+}  // namespace cps

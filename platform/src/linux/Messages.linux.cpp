@@ -4,6 +4,8 @@
 
 #include "linux/MessageQueue.linux.h"
 
+namespace cps {
+
 THandle AllocateHWnd(TWndMethod Method)
 {
     return posix::TMessageQueue::Instance().AddWindow(std::move(Method));
@@ -28,3 +30,5 @@ bool PostWindowMessage(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::in
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -21,6 +21,8 @@
 
 #include "linux/Descriptors.linux.h"
 
+namespace cps {
+
 namespace posix {
 namespace {
 
@@ -261,3 +263,5 @@ bool ReleaseProcessHandle(int Handle)
 }
 
 }  // namespace posix
+
+}  // namespace cps

@@ -15,6 +15,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace posix {
 
 // Records a child that StartProcess has just started, with its pidfd.
@@ -45,3 +47,5 @@ bool ReleaseProcessHandle(int Handle);
 int OpenProcessFd(pid_t Pid);
 
 }  // namespace posix
+
+}  // namespace cps

@@ -1,5 +1,7 @@
 #include "linux/ProcessCommandLine.linux.h"
 
+namespace cps {
+
 namespace posix {
 namespace {
 
@@ -82,3 +84,5 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine)
 }
 
 }  // namespace posix
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace cps {
+
 namespace posix {
 
 // Splits CommandLine (UTF-8) into words the way a shell quotes, without any
@@ -15,3 +17,5 @@ namespace posix {
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
 
 }  // namespace posix
+
+}  // namespace cps

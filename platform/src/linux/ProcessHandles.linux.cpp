@@ -11,6 +11,8 @@
 
 #include "linux/ProcessChildren.linux.h"
 
+namespace cps {
+
 namespace os {
 
 Cardinal WaitForInputIdle(THandle, Cardinal)
@@ -81,3 +83,5 @@ bool TerminateProcess(THandle Process, Cardinal ExitCode)
 }
 
 }  // namespace os
+
+}  // namespace cps

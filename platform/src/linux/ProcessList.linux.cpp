@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace cps {
+
 namespace posix {
 namespace {
 
@@ -73,3 +75,5 @@ bool ReadProcessList(std::vector<TProcStat>& List)
 }
 
 }  // namespace posix
+
+}  // namespace cps

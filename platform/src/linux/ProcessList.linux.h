@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace cps {
+
 namespace posix {
 
 struct TProcStat {
@@ -18,3 +20,5 @@ struct TProcStat {
 bool ReadProcessList(std::vector<TProcStat>& List);
 
 }  // namespace posix
+
+}  // namespace cps

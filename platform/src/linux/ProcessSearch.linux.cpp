@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace cps {
+
 namespace posix {
 namespace {
 
@@ -64,3 +66,5 @@ int FindProgram(const std::string& Name, bool SearchPath, std::string& Path)
 }
 
 }  // namespace posix
+
+}  // namespace cps

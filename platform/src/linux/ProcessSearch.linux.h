@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace cps {
+
 namespace posix {
 
 // The absolute path of the program Name, or an errno value. With SearchPath
@@ -15,3 +17,5 @@ namespace posix {
 int FindProgram(const std::string& Name, bool SearchPath, std::string& Path);
 
 }  // namespace posix
+
+}  // namespace cps

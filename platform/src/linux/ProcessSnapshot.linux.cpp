@@ -5,6 +5,8 @@
 
 #include "linux/ProcessList.linux.h"
 
+namespace cps {
+
 namespace os {
 
 bool SnapshotProcesses(std::vector<TProcessEntry>& List)
@@ -22,3 +24,5 @@ bool SnapshotProcesses(std::vector<TProcessEntry>& List)
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -25,6 +25,8 @@
 
 extern char** environ;
 
+namespace cps {
+
 namespace os {
 namespace {
 
@@ -241,3 +243,5 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
 }
 
 }  // namespace os
+
+}  // namespace cps

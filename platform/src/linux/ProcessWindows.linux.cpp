@@ -11,6 +11,8 @@
 
 #include "linux/ProcessList.linux.h"
 
+namespace cps {
+
 namespace os {
 namespace {
 
@@ -84,3 +86,5 @@ std::uintptr_t SystemLibraryModule(const String& Name)
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 
 #include "Utf8.h"
 
+namespace cps {
+
 String AnsiToString(const char* Data, std::size_t Count)
 {
     return utf8::Decode(Data, Count);
@@ -18,3 +20,5 @@ AnsiString StringToAnsi(const String& S)
 {
     return utf8::Encode(S);
 }
+
+}  // namespace cps

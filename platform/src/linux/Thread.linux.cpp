@@ -14,6 +14,8 @@
 #include <platform/Errors.h>
 #include <platform/Text.h>
 
+namespace cps {
+
 namespace native {
 
 class TNativeThread {
@@ -134,3 +136,5 @@ void NameCurrentThread(const String& Name)
 }
 
 }  // namespace native
+
+}  // namespace cps

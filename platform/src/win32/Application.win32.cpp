@@ -6,6 +6,8 @@
 #include "MainLoop.h"
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace mainloop {
 
 TDispatch DispatchOne()
@@ -44,3 +46,5 @@ THandle WakeHandle()
 }
 
 }  // namespace mainloop
+
+}  // namespace cps

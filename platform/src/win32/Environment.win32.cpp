@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace cps {
+
 namespace os {
 namespace {
 
@@ -42,3 +44,5 @@ String GetEnvironmentVar(const String& Name)
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace cps {
+
 namespace os {
 
 Cardinal GetLastError()
@@ -34,3 +36,5 @@ String SysErrorMessage(Cardinal ErrorCode)
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace os {
 
 THandle CreateManualResetEvent()
@@ -43,3 +45,5 @@ Cardinal WaitForAny(const THandle* Handles, Cardinal Count, Cardinal Millisecond
 }
 
 }  // namespace os
+
+}  // namespace cps

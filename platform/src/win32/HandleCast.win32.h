@@ -9,6 +9,8 @@
 
 #include <platform/Types.h>
 
+namespace cps {
+
 namespace win32 {
 
 inline HANDLE ToHandle(THandle Handle)
@@ -32,3 +34,5 @@ inline THandle FromWindow(HWND Handle)
 }
 
 }  // namespace win32
+
+}  // namespace cps

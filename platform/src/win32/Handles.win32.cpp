@@ -4,6 +4,8 @@
 
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace os {
 
 bool CloseHandle(THandle Handle)
@@ -56,3 +58,5 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -10,6 +10,8 @@
 
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace {
 
 constexpr wchar_t kClassName[] = L"CpsNotificationWindow";
@@ -104,3 +106,5 @@ bool PostWindowMessage(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::in
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -4,6 +4,8 @@
 
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace os {
 
 Cardinal WaitForInputIdle(THandle Process, Cardinal Milliseconds)
@@ -31,3 +33,5 @@ bool TerminateProcess(THandle Process, Cardinal ExitCode)
 }
 
 }  // namespace os
+
+}  // namespace cps

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+namespace cps {
+
 namespace os {
 
 bool SnapshotProcesses(std::vector<TProcessEntry>& List)
@@ -26,3 +28,5 @@ bool SnapshotProcesses(std::vector<TProcessEntry>& List)
 }
 
 }  // namespace os
+
+}  // namespace cps

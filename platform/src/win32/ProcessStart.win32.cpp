@@ -11,6 +11,8 @@
 
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace os {
 namespace {
 
@@ -139,3 +141,5 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
 }
 
 }  // namespace os
+
+}  // namespace cps

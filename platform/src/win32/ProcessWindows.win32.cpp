@@ -4,6 +4,8 @@
 
 #include "win32/HandleCast.win32.h"
 
+namespace cps {
+
 namespace os {
 namespace {
 
@@ -64,3 +66,5 @@ std::uintptr_t SystemLibraryModule(const String& Name)
 }
 
 }  // namespace os
+
+}  // namespace cps

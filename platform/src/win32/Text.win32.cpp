@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+namespace cps {
 
 namespace {
 
@@ -56,3 +57,5 @@ AnsiString StringToAnsi(const String& S)
     }
     return Result;
 }
+
+}  // namespace cps

@@ -7,6 +7,8 @@
 
 #include <platform/Errors.h>
 
+namespace cps {
+
 namespace native {
 
 class TNativeThread {
@@ -110,3 +112,5 @@ void NameCurrentThread(const String& Name)
 }
 
 }  // namespace native
+
+}  // namespace cps

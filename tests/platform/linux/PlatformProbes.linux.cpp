@@ -8,6 +8,8 @@
 
 #include <platform/Text.h>
 
+using namespace cps;
+
 int CurrentThreadPriorityLevel()
 {
     errno = 0;

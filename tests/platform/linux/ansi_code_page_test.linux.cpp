@@ -7,6 +7,8 @@
 
 #include <platform/Text.h>
 
+using namespace cps;
+
 namespace {
 
 TEST(AnsiCodePageTest, IsUtf8WithReplacementOfInvalidBytes)

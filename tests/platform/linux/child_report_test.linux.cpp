@@ -13,6 +13,8 @@
 #include "support/ChildProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 extern char** environ;
 
 using namespace testsupport;

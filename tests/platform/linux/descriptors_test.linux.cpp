@@ -8,6 +8,8 @@
 
 #include <platform/Handles.h>
 
+using namespace cps;
+
 namespace {
 
 bool CloseOnExec(THandle Handle)

@@ -13,6 +13,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include "support/TestChild.h"
 
+using namespace cps;
+
 namespace {
 
 struct TChildren {

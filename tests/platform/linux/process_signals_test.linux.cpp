@@ -8,6 +8,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

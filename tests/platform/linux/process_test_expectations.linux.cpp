@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <csignal>
 
+using namespace cps;
+
 namespace process_test {
 
 const Cardinal kErrorProgramNotFound = ENOENT;

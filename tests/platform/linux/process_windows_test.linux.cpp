@@ -10,6 +10,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 
+using namespace cps;
+
 namespace {
 
 bool Readable(THandle Handle)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+using namespace cps;
+
 int CurrentThreadPriorityLevel()
 {
     return GetThreadPriority(GetCurrentThread());

@@ -12,6 +12,8 @@
 #include "support/ChildProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

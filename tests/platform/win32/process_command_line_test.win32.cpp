@@ -8,6 +8,8 @@
 #include "support/ChildProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace cps;
+
 using namespace testsupport;
 
 namespace {

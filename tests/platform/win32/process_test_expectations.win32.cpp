@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+using namespace cps;
+
 namespace process_test {
 
 const Cardinal kErrorProgramNotFound = ERROR_FILE_NOT_FOUND;

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+using namespace cps;
+
 namespace descriptors {
 
 inline std::set<int> OpenDescriptors()

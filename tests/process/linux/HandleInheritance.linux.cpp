@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+using namespace cps;
+
 extern const bool kChildEndsInheritable = false;
 
 bool IsInheritable(THandle Handle)

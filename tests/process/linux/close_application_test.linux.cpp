@@ -11,6 +11,8 @@
 #include "process/ConsoleProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using namespace std::chrono_literals;
 
 struct TCloseCase {

@@ -22,6 +22,8 @@
 #include "support/ChildProcess.h"
 #include "support/TestChild.h"
 
+using namespace cps;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "RedirectedChild.h"
 #include "process/StdPipes.h"
 
+using namespace cps;
+
 namespace {
 
 using descriptors::OpenDescriptors;

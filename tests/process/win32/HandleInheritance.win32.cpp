@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+using namespace cps;
+
 extern const bool kChildEndsInheritable = true;
 
 bool IsInheritable(THandle Handle)

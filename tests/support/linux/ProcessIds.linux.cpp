@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+using namespace cps;
+
 namespace testsupport {
 
 bool WaitForProcessEnd(Cardinal ProcessId, std::chrono::milliseconds Timeout)

@@ -1,5 +1,7 @@
 #include "support/TestChild.h"
 
+using namespace cps;
+
 namespace testsupport {
 
 String QuoteArgument(const String& Argument)

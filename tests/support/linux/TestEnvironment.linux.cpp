@@ -4,6 +4,8 @@
 
 #include <platform/Text.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 void SetProcessVariable(const String& Name, const std::optional<String>& Value)

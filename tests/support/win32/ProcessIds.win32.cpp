@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 bool WaitForProcessEnd(Cardinal ProcessId, std::chrono::milliseconds Timeout)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+using namespace cps;
+
 namespace testsupport {
 
 void SetProcessVariable(const String& Name, const std::optional<String>& Value)
