@@ -14,7 +14,7 @@
 #include <platform/Process.h>
 #include <platform/Text.h>
 
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
 
 using namespace cps;

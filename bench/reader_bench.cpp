@@ -15,7 +15,7 @@
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 
-#include "process/Reader.h"
+#include <process/Reader.h>
 
 using namespace cps;
 

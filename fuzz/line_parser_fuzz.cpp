@@ -14,7 +14,7 @@
 
 #include <platform/Text.h>
 
-#include "process/Reader.h"
+#include <process/Reader.h>
 #include "tests/process/reader_line_model.h"
 
 using namespace cps;

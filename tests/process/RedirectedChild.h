@@ -11,7 +11,7 @@
 #include <platform/Application.h>
 #include <platform/Process.h>
 
-#include "process/StdPipes.h"
+#include "StdPipes.h"
 
 using namespace cps;
 

@@ -7,7 +7,7 @@
 
 #include <platform/Application.h>
 
-#include "process/WaitForProcessThread.h"
+#include "WaitForProcessThread.h"
 
 using namespace cps;
 

@@ -12,7 +12,7 @@
 #include <platform/Errors.h>
 #include <platform/Text.h>
 
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
 
 using namespace cps;

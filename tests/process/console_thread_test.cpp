@@ -13,7 +13,7 @@
 
 #include "RedirectedChild.h"
 #include "ThreadWatch.h"
-#include "process/ConsoleThread.h"
+#include "ConsoleThread.h"
 
 using namespace cps;
 

@@ -12,8 +12,8 @@
 #include <platform/Application.h>
 #include <platform/Text.h>
 
-#include "process/ConsoleProcess.h"
-#include "process/ProcessTermination.h"
+#include <process/ConsoleProcess.h>
+#include <process/ProcessTermination.h>
 #include "support/ProcessIds.h"
 #include "support/TestChild.h"
 

@@ -21,8 +21,8 @@
 #include <platform/Messages.h>
 #include <platform/Text.h>
 
-#include "process/ReadThread.h"
-#include "process/Reader.h"
+#include "ReadThread.h"
+#include <process/Reader.h>
 
 using namespace cps;
 

@@ -6,7 +6,7 @@
 
 #include <platform/Errors.h>
 
-#include "process/StartupInfo.h"
+#include <process/StartupInfo.h>
 
 using namespace cps;
 

@@ -13,7 +13,7 @@
 
 #include "HandleInheritance.h"
 #include "RedirectedChild.h"
-#include "process/StdPipes.h"
+#include "StdPipes.h"
 
 using namespace cps;
 

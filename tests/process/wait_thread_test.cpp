@@ -10,7 +10,7 @@
 
 #include "RedirectedChild.h"
 #include "ThreadWatch.h"
-#include "process/WaitForProcessThread.h"
+#include "WaitForProcessThread.h"
 
 using namespace cps;
 

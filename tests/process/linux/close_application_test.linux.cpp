@@ -8,7 +8,7 @@
 
 #include <platform/Application.h>
 
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
 
 using namespace cps;

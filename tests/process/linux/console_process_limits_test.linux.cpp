@@ -18,7 +18,7 @@
 
 #include "Descriptors.h"
 #include "RedirectedChild.h"
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 #include "support/ChildProcess.h"
 #include "support/TestChild.h"
 

@@ -12,7 +12,7 @@
 
 #include "Descriptors.h"
 #include "RedirectedChild.h"
-#include "process/StdPipes.h"
+#include "StdPipes.h"
 
 using namespace cps;
 

@@ -9,7 +9,7 @@
 #include <platform/Application.h>
 #include <platform/Text.h>
 
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
 
 using namespace cps;

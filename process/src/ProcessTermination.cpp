@@ -1,4 +1,4 @@
-#include "process/ProcessTermination.h"
+#include <process/ProcessTermination.h>
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include <platform/ProcessSnapshot.h>
 #include <platform/ProcessWindows.h>
 
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 
 namespace cps {
 

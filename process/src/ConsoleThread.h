@@ -4,8 +4,8 @@
 
 #include <platform/CriticalSection.h>
 
-#include "process/ConsoleTypes.h"
-#include "process/WaitForProcessThread.h"
+#include <process/ConsoleTypes.h>
+#include "WaitForProcessThread.h"
 
 namespace cps {
 

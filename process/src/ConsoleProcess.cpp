@@ -1,4 +1,4 @@
-#include "process/ConsoleProcess.h"
+#include <process/ConsoleProcess.h>
 
 #include <platform/Application.h>
 #include <platform/Errors.h>
@@ -6,9 +6,9 @@
 #include <platform/Messages.h>
 #include <platform/Text.h>
 
-#include "process/ConsoleThread.h"
-#include "process/StdPipes.h"
-#include "process/WaitForProcessThread.h"
+#include "ConsoleThread.h"
+#include "StdPipes.h"
+#include "WaitForProcessThread.h"
 
 namespace cps {
 

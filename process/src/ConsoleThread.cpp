@@ -1,4 +1,4 @@
-#include "process/ConsoleThread.h"
+#include "ConsoleThread.h"
 
 #include <algorithm>
 #include <cstring>

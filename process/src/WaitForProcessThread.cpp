@@ -1,4 +1,4 @@
-#include "process/WaitForProcessThread.h"
+#include "WaitForProcessThread.h"
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>

@@ -15,9 +15,9 @@
 #include <platform/Strings.h>
 #include <platform/Thread.h>
 
-#include "process/ConsoleTypes.h"
-#include "process/Reader.h"
-#include "process/StartupInfo.h"
+#include <process/ConsoleTypes.h>
+#include <process/Reader.h>
+#include <process/StartupInfo.h>
 
 namespace cps {
 

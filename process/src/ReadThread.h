@@ -9,7 +9,7 @@
 #include <platform/CriticalSection.h>
 #include <platform/Thread.h>
 
-#include "ConsoleTypes.h"
+#include <process/ConsoleTypes.h>
 
 namespace cps {
 

@@ -1,4 +1,4 @@
-#include "process/StdPipes.h"
+#include "StdPipes.h"
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>

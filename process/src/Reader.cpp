@@ -1,4 +1,4 @@
-#include "Reader.h"
+#include <process/Reader.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include <platform/Strings.h>
 
-#include "ConsoleTypes.h"
+#include <process/ConsoleTypes.h>
 
 namespace cps {
 

@@ -1,4 +1,4 @@
-#include "process/StartupInfo.h"
+#include <process/StartupInfo.h>
 
 namespace cps {
 
