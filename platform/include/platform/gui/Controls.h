@@ -1,0 +1,178 @@
+// The window layer's control bases: TControl (a rectangle in its parent, with
+// anchors, alignment, font, colour and tab order) and TWinControl (a control
+// that holds other controls).
+//
+// Controls are components: the form that owns them frees them. A control
+// appears once it has a parent; its settings may be made before or after.
+// Positions and sizes are in pixels at the design resolution (96 dpi); the
+// backend scales them for the screen. Everything here belongs to the main thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <platform/Set.h>
+#include <platform/gui/Graphics.h>
+
+namespace cps {
+
+namespace gui {
+class TNativeControl;  // the backend's window for a control
+}
+
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+// alBottom: the full width of the parent, at its bottom edge; with akTop among
+// the anchors the distance to the top edge is kept too, so the control grows
+// with the parent.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+struct TRect {
+    Integer Left = 0;
+    Integer Top = 0;
+    Integer Right = 0;
+    Integer Bottom = 0;
+    constexpr Integer Width() const { return Right - Left; }
+    constexpr Integer Height() const { return Bottom - Top; }
+    bool operator==(const TRect&) const = default;
+};
+
+class TWinControl;
+class TForm;
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    // The control appears in Parent (nullptr: removed from it).
+    TWinControl* Parent() const { return FParent; }
+    void SetParent(TWinControl* Value);
+    // The form the control is on (itself for a form); nullptr without one.
+    TForm* ParentForm() const;
+
+    Integer Left() const { return FBounds.Left; }
+    Integer Top() const { return FBounds.Top; }
+    Integer Width() const { return FBounds.Width(); }
+    Integer Height() const { return FBounds.Height(); }
+    TRect BoundsRect() const { return FBounds; }
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+    void SetLeft(Integer Value) { SetBounds(Value, Top(), Width(), Height()); }
+    void SetTop(Integer Value) { SetBounds(Left(), Value, Width(), Height()); }
+    void SetWidth(Integer Value) { SetBounds(Left(), Top(), Value, Height()); }
+    void SetHeight(Integer Value) { SetBounds(Left(), Top(), Width(), Value); }
+
+    // The edges whose distance to the parent's same edge stays fixed when the
+    // parent is resized (default: left and top).
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign Value);
+
+    // Changing the font makes it the control's own; until then it follows the
+    // parent's (ParentFont).
+    TFont& Font() { return FFont; }
+    const TFont& Font() const { return FFont; }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+
+    // The control's text: a button's caption, an edit's or memo's contents,
+    // a form's title.
+    String Text() const;
+    void SetText(const String& Value);
+
+    // The backend's window; nullptr until the control has a parent (a form
+    // has one from the start).
+    gui::TNativeControl* Native() const { return FNative.get(); }
+
+protected:
+    // Creates the backend's window for this control inside Parent's.
+    virtual std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) = 0;
+    // Creates the native window now (a form calls it from its constructor)
+    // and pushes every setting to it.
+    void CreateHandle(gui::TNativeControl* ParentNative);
+    void DestroyHandle();
+    // Pushes the settings to a new native window; controls extend it.
+    virtual void ApplySettings();
+    virtual void FontChanged();
+    // Text kept while there is no native window.
+    String FText;
+
+private:
+    friend class TWinControl;
+    void ParentFontChanged(const TFont& ParentFont);
+    void ApplyBounds();
+
+    TWinControl* FParent = nullptr;
+    TRect FBounds;
+    TAnchors FAnchors{akLeft, akTop};
+    TAlign FAlign = alNone;
+    TFont FFont;
+    bool FParentFont = true;
+    bool FCopyingParentFont = false;
+    TColor FColor = clWindow;
+    bool FVisible = true;
+    bool FEnabled = true;
+    std::unique_ptr<gui::TNativeControl> FNative;
+    // The parent's client size and the control's distances to its right and
+    // bottom edges, taken when the bounds were set: the anchors keep them.
+    Integer FAnchorParentWidth = 0;
+    Integer FAnchorParentHeight = 0;
+    friend struct TAnchorLayout;
+    Integer FAnchorRight = 0;
+    Integer FAnchorBottom = 0;
+};
+
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+    ~TWinControl() override;
+
+    // The controls that have this one as parent, in tab order.
+    const std::vector<TControl*>& Controls() const { return FControls; }
+    Integer ControlCount() const { return static_cast<Integer>(FControls.size()); }
+
+    // The position among the parent's controls when tabbing, from 0; setting
+    // it moves the others up or down. -1 while without a parent.
+    Integer TabOrder() const;
+    void SetTabOrder(Integer Value);
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool Value);
+
+    // Size of the area that holds the child controls.
+    Integer ClientWidth() const;
+    Integer ClientHeight() const;
+
+    // Keyboard focus.
+    bool CanFocus() const;
+    bool Focused() const;
+    void SetFocus();
+
+protected:
+    // Applies anchors and alignment to the children after the client area
+    // changed size.
+    void Realign();
+    void ApplySettings() override;
+    void FontChanged() override;
+
+private:
+    friend class TControl;
+    void InsertControl(TControl* Control);
+    void RemoveControl(TControl* Control);
+    void ApplyTabOrder();
+
+    std::vector<TControl*> FControls;
+    bool FTabStop = true;
+    Integer FLastClientWidth = -1;
+    Integer FLastClientHeight = -1;
+};
+
+}  // namespace cps

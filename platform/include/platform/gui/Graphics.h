@@ -1,0 +1,69 @@
+// Colours and fonts of the window layer's controls.
+#pragma once
+
+#include <platform/Object.h>
+
+namespace cps {
+
+// 0x00BBGGRR for a plain colour; with kSystemColor set, the low byte is the
+// index of one of the system's colours (resolved by the backend).
+using TColor = Cardinal;
+constexpr TColor kSystemColor = 0xFF000000;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clWindow = kSystemColor | 5;
+constexpr TColor clWindowText = kSystemColor | 8;
+constexpr TColor clBtnFace = kSystemColor | 15;
+
+constexpr Integer RedOf(TColor Color) { return static_cast<Integer>(Color & 0xFF); }
+constexpr Integer GreenOf(TColor Color) { return static_cast<Integer>((Color >> 8) & 0xFF); }
+constexpr Integer BlueOf(TColor Color) { return static_cast<Integer>((Color >> 16) & 0xFF); }
+
+using TFontCharset = std::uint8_t;
+constexpr TFontCharset ANSI_CHARSET = 0;
+constexpr TFontCharset DEFAULT_CHARSET = 1;
+constexpr TFontCharset SHIFTJIS_CHARSET = 128;
+
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+
+// The design resolution: positions, sizes and font heights of the layer are
+// given at this resolution and scaled by the backend for the screen's.
+constexpr Integer kDesignPixelsPerInch = 96;
+
+// A font description. Height < 0 is the character height in pixels at the
+// design resolution (the usual way to give it); Size is the same in points.
+class TFont : public TPersistent {
+public:
+    const String& Name() const { return FName; }
+    void SetName(const String& Value);
+    Integer Height() const { return FHeight; }
+    void SetHeight(Integer Value);
+    // Points: -Height * 72 / 96, rounded; setting it sets Height.
+    Integer Size() const;
+    void SetSize(Integer Points);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TFontCharset Charset() const { return FCharset; }
+    void SetCharset(TFontCharset Value);
+    TFontPitch Pitch() const { return FPitch; }
+    void SetPitch(TFontPitch Value);
+
+    bool operator==(const TFont& Other) const;
+
+    // Raised after every change (not when a setter leaves the value as it was).
+    TNotifyEvent OnChange;
+
+protected:
+    void AssignTo(TPersistent& Dest) const override;
+
+private:
+    void Changed();
+
+    String FName = u"Tahoma";
+    Integer FHeight = -11;
+    TColor FColor = clWindowText;
+    TFontCharset FCharset = DEFAULT_CHARSET;
+    TFontPitch FPitch = fpDefault;
+};
+
+}  // namespace cps

@@ -1,0 +1,113 @@
+// The standard controls the console window uses: a push button, a one-line
+// edit and a multi-line memo with its line list.
+#pragma once
+
+#include <platform/Strings.h>
+#include <platform/gui/Controls.h>
+
+namespace cps {
+
+namespace gui {
+class TNativeMemo;
+}
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* AOwner);
+
+    // Caption: the button's text.
+    String Caption() const { return Text(); }
+    void SetCaption(const String& Value) { SetText(Value); }
+    // The form's default button is clicked by Enter wherever the focus is,
+    // unless the focused control uses Enter itself (a memo). At most one
+    // button of a form is the default: setting it clears the previous one.
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value);
+    // Raises OnClick, as a mouse click or Enter (for the default) does.
+    // An exception from the handler goes to the application's handler.
+    virtual void Click();
+    TNotifyEvent OnClick;
+
+protected:
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
+    void ApplySettings() override;
+
+private:
+    bool FDefault = false;
+};
+
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+
+protected:
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
+};
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TMemo;
+
+// A memo's text seen as lines. The line count is the control's own: a
+// trailing empty line after a final line break is not counted, so after
+// Add the last line is the added one. Put on an empty memo writes the first
+// line (index 0).
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(TMemo& Memo) : FMemo(Memo) {}
+
+    Integer Count() const override;
+    String Get(Integer Index) const override;
+    void Put(Integer Index, const String& S) override;
+    // Index = Count appends: the text then ends with a line break.
+    void Insert(Integer Index, const String& S) override;
+    void Delete(Integer Index) override;
+    void Clear() override;
+
+private:
+    TMemo& FMemo;
+};
+
+class TMemo : public TWinControl {
+public:
+    explicit TMemo(TComponent* AOwner);
+    ~TMemo() override;
+
+    TMemoLines& Lines() { return FLines; }
+    const TMemoLines& Lines() const { return FLines; }
+    void Clear() { SetText(String()); }
+
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    // Without wrapping every line of the memo is one line of the text.
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+
+    // Length of the whole text in the control's own characters (a line break
+    // counts as the backend's line break: 1 on Qt, 2 on Win32).
+    Integer GetTextLen() const;
+    // The caret / selection start, in the same characters. Setting it empties
+    // the selection and scrolls the caret into view; clamped to 0..GetTextLen().
+    Integer SelStart() const;
+    void SetSelStart(Integer Value);
+    Integer SelLength() const;
+
+protected:
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
+    void ApplySettings() override;
+
+private:
+    friend class TMemoLines;
+    // The native memo; a memo without a parent gets a detached one, so that
+    // its lines work from creation on.
+    gui::TNativeMemo& NativeMemo() const;
+
+    TMemoLines FLines;
+    TScrollStyle FScrollBars = ssNone;
+    bool FWordWrap = true;
+    bool FReadOnly = false;
+};
+
+}  // namespace cps
