@@ -81,5 +81,6 @@ void QuitEventLoop();
 bool HandleEvents(TGuiApplication::TClock::time_point Deadline);
 void ProcessEvents();
 void ShowErrorMessage(const String& Title, const String& Message);
+void RingBell();
 
 }  // namespace cps::gui

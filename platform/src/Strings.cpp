@@ -4,15 +4,11 @@
 
 namespace cps {
 
-namespace {
-
-[[noreturn]] void RaiseIndexError(Integer Index)
+void RaiseListIndexError(Integer Index)
 {
     const std::string Digits = std::to_string(Index);
     throw EListError(u"List index out of bounds (" + String(Digits.begin(), Digits.end()) + u")");
 }
-
-}  // namespace
 
 Integer TStrings::Add(const String& S)
 {
@@ -52,28 +48,28 @@ Integer TStringList::Count() const
 String TStringList::Get(Integer Index) const
 {
     if (Index < 0 || Index >= Count())
-        RaiseIndexError(Index);
+        RaiseListIndexError(Index);
     return FItems[static_cast<std::size_t>(Index)];
 }
 
 void TStringList::Put(Integer Index, const String& S)
 {
     if (Index < 0 || Index >= Count())
-        RaiseIndexError(Index);
+        RaiseListIndexError(Index);
     FItems[static_cast<std::size_t>(Index)] = S;
 }
 
 void TStringList::Insert(Integer Index, const String& S)
 {
     if (Index < 0 || Index > Count())
-        RaiseIndexError(Index);
+        RaiseListIndexError(Index);
     FItems.insert(FItems.begin() + Index, S);
 }
 
 void TStringList::Delete(Integer Index)
 {
     if (Index < 0 || Index >= Count())
-        RaiseIndexError(Index);
+        RaiseListIndexError(Index);
     FItems.erase(FItems.begin() + Index);
 }
 

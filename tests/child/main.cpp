@@ -14,6 +14,9 @@
 //   wait-stdin [CODE]                  reads stdin until its end, exits CODE
 //   sleep                              waits until killed
 //   tree                               starts a small process tree (TreeMode.cpp)
+//   interpreter (or -i)                a small command interpreter with a
+//                                      prompt (InterpreterMode.cpp); -i as a
+//                                      program started as SHELL -i gets it
 //   windows                            one visible and one hidden window
 //                                      (Windows; elsewhere prints unsupported, 2)
 #include <cstdio>
@@ -55,6 +58,8 @@ int main(int argc, char** argv)
         return child::TreeMode(Args);
     if (Mode == "tree-node")
         return child::TreeNodeMode(Args);
+    if (Mode == "interpreter" || Mode == "-i")
+        return child::InterpreterMode(Args);
     if (Mode == "windows")
         return child::RunWindows();
     child::Usage("unknown mode " + Mode);

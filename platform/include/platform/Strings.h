@@ -42,6 +42,9 @@ public:
     using Exception::Exception;
 };
 
+// Raises EListError "List index out of bounds (<Index>)".
+[[noreturn]] void RaiseListIndexError(Integer Index);
+
 // A block of the entries, each followed by one NUL, with one more NUL at the
 // end (an environment block). Raises EListError "String list passed to
 // StringsToMultiSz cannot contain empty strings." when an entry is empty.

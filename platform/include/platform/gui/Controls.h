@@ -18,6 +18,7 @@ namespace cps {
 
 namespace gui {
 class TNativeControl;  // the backend's window for a control
+struct TLayout;
 }
 
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -94,12 +95,15 @@ public:
     gui::TNativeControl* Native() const { return FNative.get(); }
 
 protected:
-    // Creates the backend's window for this control inside Parent's.
-    virtual std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) = 0;
+    // Creates the backend's window for this control inside ParentNative
+    // (nullptr for a form, and for a memo's detached text).
+    virtual std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) = 0;
     // Creates the native window now (a form calls it from its constructor)
     // and pushes every setting to it.
     void CreateHandle(gui::TNativeControl* ParentNative);
-    void DestroyHandle();
+    // Frees the native windows of the control and its children; KeepText
+    // keeps their texts for windows created later.
+    void DestroyHandle(bool KeepText);
     // Pushes the settings to a new native window; controls extend it.
     virtual void ApplySettings();
     virtual void FontChanged();
@@ -108,6 +112,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend struct gui::TLayout;
     void ParentFontChanged(const TFont& ParentFont);
     void ApplyBounds();
 
@@ -122,11 +127,8 @@ private:
     bool FVisible = true;
     bool FEnabled = true;
     std::unique_ptr<gui::TNativeControl> FNative;
-    // The parent's client size and the control's distances to its right and
-    // bottom edges, taken when the bounds were set: the anchors keep them.
-    Integer FAnchorParentWidth = 0;
-    Integer FAnchorParentHeight = 0;
-    friend struct TAnchorLayout;
+    // The distances to the parent's right and bottom edges, taken when the
+    // bounds were set: the anchors keep them.
     Integer FAnchorRight = 0;
     Integer FAnchorBottom = 0;
 };
@@ -165,14 +167,13 @@ protected:
 
 private:
     friend class TControl;
+    friend struct gui::TLayout;
     void InsertControl(TControl* Control);
     void RemoveControl(TControl* Control);
     void ApplyTabOrder();
 
     std::vector<TControl*> FControls;
     bool FTabStop = true;
-    Integer FLastClientWidth = -1;
-    Integer FLastClientHeight = -1;
 };
 
 }  // namespace cps

@@ -56,8 +56,7 @@ public:
     void CloseRequested();
 
 protected:
-    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
-    void ApplySettings() override;
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
     virtual void DoShow();
 
 private:
@@ -143,5 +142,8 @@ private:
 
 // The one window application object.
 extern TGuiApplication* GuiApplication;
+
+// Rings the system's bell.
+void Beep();
 
 }  // namespace cps

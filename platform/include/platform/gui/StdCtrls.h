@@ -14,6 +14,7 @@ class TNativeMemo;
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* AOwner);
+    ~TButton() override;
 
     // Caption: the button's text.
     String Caption() const { return Text(); }
@@ -29,7 +30,7 @@ public:
     TNotifyEvent OnClick;
 
 protected:
-    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
     void ApplySettings() override;
 
 private:
@@ -41,7 +42,7 @@ public:
     explicit TEdit(TComponent* AOwner);
 
 protected:
-    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -95,7 +96,7 @@ public:
     Integer SelLength() const;
 
 protected:
-    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl& ParentNative) override;
+    std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
     void ApplySettings() override;
 
 private:

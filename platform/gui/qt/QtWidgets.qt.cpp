@@ -1,0 +1,247 @@
+// The Qt widgets behind the forms, buttons, edits and memos.
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "TextMemo.h"
+#include "qt/QtControl.qt.h"
+
+namespace cps::gui {
+
+namespace {
+
+// The top-level window of a form; reports resizes, closing and the Enter
+// that no control used back to the form.
+class TFormWidget : public QWidget {
+public:
+    explicit TFormWidget(TForm& Form) : FForm(Form) {}
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override
+    {
+        QWidget::resizeEvent(Event);
+        FForm.ClientResized(width(), height());
+    }
+    void closeEvent(QCloseEvent* Event) override
+    {
+        Event->accept();
+        FForm.CloseRequested();
+    }
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && FForm.PressDefaultButton()) {
+            Event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(Event);
+    }
+
+private:
+    TForm& FForm;
+};
+
+class TQtForm : public TQtControl<TFormWidget, TNativeForm> {
+public:
+    explicit TQtForm(TForm& Form) : TQtControl(new TFormWidget(Form), QPalette::Window) {}
+
+    void SetText(const String& Text) override { FWidget->setWindowTitle(ToQString(Text)); }
+    String Text() const override { return FromQString(FWidget->windowTitle()); }
+    void SetVisible(bool) override {}
+
+    void Show(bool Center) override
+    {
+        if (Center)
+            CenterOnScreen();
+        FWidget->show();
+        FWidget->raise();
+        FWidget->activateWindow();
+    }
+    void Hide() override { FWidget->hide(); }
+    bool IsShown() const override { return FWidget->isVisible(); }
+
+    void SetTabOrder(const std::vector<TNativeControl*>& Order) override
+    {
+        for (std::size_t I = 1; I < Order.size(); ++I)
+            QWidget::setTabOrder(ContainerOf(*Order[I - 1]), ContainerOf(*Order[I]));
+    }
+
+private:
+    void CenterOnScreen()
+    {
+        QScreen* Screen = QGuiApplication::primaryScreen();
+        if (Screen == nullptr)
+            return;
+        const QRect Area = Screen->availableGeometry();
+        const QSize Frame = FWidget->frameGeometry().size();
+        FWidget->move(std::max(Area.left(), Area.left() + (Area.width() - Frame.width()) / 2),
+                      std::max(Area.top(), Area.top() + (Area.height() - Frame.height()) / 2));
+    }
+};
+
+class TQtButton : public TQtControl<QPushButton, TNativeButton> {
+public:
+    TQtButton(TButton& Button, QWidget* Parent) : TQtControl(new QPushButton(Parent), QPalette::Button)
+    {
+        FWidget->setAutoDefault(false);
+        QObject::connect(FWidget.data(), &QPushButton::clicked, [&Button] { Button.Click(); });
+    }
+
+    void SetText(const String& Text) override { FWidget->setText(ToQString(Text)); }
+    String Text() const override { return FromQString(FWidget->text()); }
+    void SetDefault(bool Default) override { FWidget->setDefault(Default); }
+};
+
+class TQtEdit : public TQtControl<QLineEdit, TNativeControl> {
+public:
+    explicit TQtEdit(QWidget* Parent) : TQtControl(new QLineEdit(Parent), QPalette::Base) {}
+
+    void SetText(const String& Text) override { FWidget->setText(ToQString(Text)); }
+    String Text() const override { return FromQString(FWidget->text()); }
+};
+
+class TQtMemo;
+
+// The memos whose caret moved during this turn of the event loop.
+std::unordered_set<TQtMemo*>& MovedCarets()
+{
+    static std::unordered_set<TQtMemo*> Memos;
+    return Memos;
+}
+
+// The text lives in the widget's document; positions are the document's
+// (one character per line break). Moving the caret only records it: the
+// widget's cursor moves, and the view scrolls, once per turn of the event
+// loop, however many lines arrived in it.
+class TQtMemo : public TQtControl<QPlainTextEdit, TNativeMemo> {
+public:
+    explicit TQtMemo(QWidget* Parent) : TQtControl(new QPlainTextEdit(Parent), QPalette::Base)
+    {
+        // Output only ever grows: an undo history would keep a second copy.
+        FWidget->setUndoRedoEnabled(false);
+    }
+    ~TQtMemo() override { MovedCarets().erase(this); }
+
+    void SetText(const String& Text) override
+    {
+        FPendingCaret = -1;
+        FWidget->setPlainText(ToQString(ToLineFeeds(Text)));
+    }
+    String Text() const override { return FromQString(Document().toPlainText()); }
+
+    const String& LineBreak() const override
+    {
+        static const String Break = u"\n";
+        return Break;
+    }
+    Integer TextLength() const override { return Document().characterCount() - 1; }
+    Integer LineCount() const override { return Document().blockCount(); }
+    Integer LineStart(Integer Index) const override { return Document().findBlockByNumber(Index).position(); }
+    Integer LineLength(Integer Index) const override
+    {
+        return std::max(Document().findBlockByNumber(Index).length() - 1, 0);
+    }
+    String Line(Integer Index) const override { return FromQString(Document().findBlockByNumber(Index).text()); }
+
+    void Replace(Integer Start, Integer Length, const String& Text) override
+    {
+        QTextCursor Cursor(&Document());
+        Cursor.setPosition(Start);
+        Cursor.setPosition(Start + Length, QTextCursor::KeepAnchor);
+        Cursor.insertText(ToQString(ToLineFeeds(Text)));
+    }
+    Integer SelStart() const override
+    {
+        return FPendingCaret >= 0 ? FPendingCaret : FWidget->textCursor().selectionStart();
+    }
+    Integer SelLength() const override
+    {
+        if (FPendingCaret >= 0)
+            return 0;
+        const QTextCursor Cursor = FWidget->textCursor();
+        return Cursor.selectionEnd() - Cursor.selectionStart();
+    }
+    void SetCaret(Integer Position) override
+    {
+        FPendingCaret = Position;
+        MovedCarets().insert(this);
+    }
+    void SetScrollBars(TScrollStyle ScrollBars) override
+    {
+        const bool Horizontal = ScrollBars == ssHorizontal || ScrollBars == ssBoth;
+        const bool Vertical = ScrollBars == ssVertical || ScrollBars == ssBoth;
+        FWidget->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        FWidget->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
+    void SetWordWrap(bool WordWrap) override
+    {
+        FWidget->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    }
+    void SetReadOnly(bool ReadOnly) override { FWidget->setReadOnly(ReadOnly); }
+
+    void ApplyCaret()
+    {
+        if (FPendingCaret < 0 || FWidget.isNull())
+            return;
+        QTextCursor Cursor = FWidget->textCursor();
+        Cursor.setPosition(std::clamp(FPendingCaret, 0, TextLength()));
+        FPendingCaret = -1;
+        FWidget->setTextCursor(Cursor);
+        FWidget->ensureCursorVisible();
+    }
+
+private:
+    QTextDocument& Document() const { return *FWidget->document(); }
+
+    Integer FPendingCaret = -1;
+};
+
+}  // namespace
+
+QWidget* ContainerOf(TNativeControl& Native)
+{
+    return dynamic_cast<TQtWidgetHolder&>(Native).QtWidget();
+}
+
+void AfterEventLoopTurn()
+{
+    auto& Memos = MovedCarets();
+    while (!Memos.empty()) {
+        TQtMemo* Memo = *Memos.begin();
+        Memos.erase(Memos.begin());
+        Memo->ApplyCaret();
+    }
+}
+
+std::unique_ptr<TNativeForm> CreateNativeForm(TForm& Form)
+{
+    InitializeWindowSystem();
+    return std::make_unique<TQtForm>(Form);
+}
+
+std::unique_ptr<TNativeButton> CreateNativeButton(TButton& Button, TNativeControl& Parent)
+{
+    return std::make_unique<TQtButton>(Button, ContainerOf(Parent));
+}
+
+std::unique_ptr<TNativeControl> CreateNativeEdit(TEdit&, TNativeControl& Parent)
+{
+    return std::make_unique<TQtEdit>(ContainerOf(Parent));
+}
+
+std::unique_ptr<TNativeMemo> CreateNativeMemo(TMemo&, TNativeControl& Parent)
+{
+    return std::make_unique<TQtMemo>(ContainerOf(Parent));
+}
+
+}  // namespace cps::gui

@@ -1,0 +1,120 @@
+// The Qt application and its event loop. The main-thread queue's descriptor
+// is watched by a socket notifier, so the loop sleeps until a message or a
+// window event arrives; each turn handles the queue for a bounded time only,
+// so that a flood of messages leaves the windows responsive.
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <memory>
+
+#include <platform/Application.h>
+
+#include "qt/QtControl.qt.h"
+
+namespace cps::gui {
+
+namespace {
+
+using TClock = TGuiApplication::TClock;
+
+// How long one turn of the event loop may spend on queued messages before
+// window events get their turn.
+constexpr auto kQueueShare = std::chrono::milliseconds(20);
+
+struct TWindowSystem {
+    std::unique_ptr<QApplication> App;
+    std::unique_ptr<QSocketNotifier> QueueNotifier;
+    std::unique_ptr<QTimer> DeadlineTimer;
+};
+
+TWindowSystem& WindowSystem()
+{
+    static TWindowSystem System;
+    return System;
+}
+
+void HandleQueue()
+{
+    const auto End = TClock::now() + kQueueShare;
+    // HandleMessage with a past deadline takes one waiting message, never waits.
+    while (Application->HandleMessage(TClock::now()) && TClock::now() < End) {
+    }
+    AfterEventLoopTurn();
+}
+
+}  // namespace
+
+void InitializeWindowSystem()
+{
+    TWindowSystem& System = WindowSystem();
+    if (System.App)
+        return;
+    if (QCoreApplication::instance() == nullptr) {
+        static int Argc = 1;
+        static char Name[] = "consolewindow";
+        static char* Argv[] = {Name, nullptr};
+        System.App = std::make_unique<QApplication>(Argc, Argv);
+    }
+    // The fonts the forms name, with metric-compatible ones where they are
+    // not installed.
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    System.QueueNotifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(Application->WakeHandle()),
+                                                             QSocketNotifier::Read);
+    QObject::connect(System.QueueNotifier.get(), &QSocketNotifier::activated, [] { HandleQueue(); });
+    System.DeadlineTimer = std::make_unique<QTimer>();
+    System.DeadlineTimer->setSingleShot(true);
+}
+
+void RunEventLoop()
+{
+    QApplication::exec();
+}
+
+void QuitEventLoop()
+{
+    QCoreApplication::quit();
+}
+
+bool HandleEvents(TClock::time_point Deadline)
+{
+    InitializeWindowSystem();
+    const auto Now = TClock::now();
+    if (Now >= Deadline) {
+        ProcessEvents();
+        return false;
+    }
+    QTimer& Timer = *WindowSystem().DeadlineTimer;
+    if (Deadline != TClock::time_point::max()) {
+        const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - Now).count();
+        Timer.start(static_cast<int>(std::min<decltype(Left)>(Left, 24 * 60 * 60 * 1000)));
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    Timer.stop();
+    AfterEventLoopTurn();
+    return TClock::now() < Deadline;
+}
+
+void ProcessEvents()
+{
+    InitializeWindowSystem();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    AfterEventLoopTurn();
+}
+
+void ShowErrorMessage(const String& Title, const String& Message)
+{
+    QMessageBox::critical(nullptr, ToQString(Title), ToQString(Message));
+}
+
+void RingBell()
+{
+    QApplication::beep();
+}
+
+}  // namespace cps::gui

@@ -1,0 +1,17 @@
+// The system's command interpreter, as the console window starts it.
+#pragma once
+
+#include <platform/Types.h>
+
+namespace cps {
+
+namespace os {
+// The interpreter's command line. Windows: "COMSPEC" expanded (empty when
+// missing). Linux: SHELL (or /bin/sh when unset or empty) quoted as one
+// argument, with -i so that it prompts although its input is a pipe.
+String InterpreterCommandLine();
+// The directory it starts in: "C:\" on Windows, "/" on Linux.
+String InterpreterDirectory();
+}  // namespace os
+
+}  // namespace cps

@@ -1,0 +1,20 @@
+#include <platform/Environment.h>
+#include <platform/Interpreter.h>
+
+namespace cps {
+
+namespace os {
+
+String InterpreterCommandLine()
+{
+    return GetEnvironmentVar(u"COMSPEC");
+}
+
+String InterpreterDirectory()
+{
+    return u"C:\\";
+}
+
+}  // namespace os
+
+}  // namespace cps

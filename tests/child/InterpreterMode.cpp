@@ -1,0 +1,75 @@
+// A small command interpreter with a fixed, checkable behaviour, for tests of
+// what a window in front of an interpreter shows and sends:
+//   banner "Test interpreter" and "(c) test" on stdout, one line on stderr,
+//   then the prompt "test" ">" (two writes, no line break); for each line read
+//   it echoes the line as typed, then "bytes:" and the hex of every byte read
+//   for it (line end included), and prompts again. Commands:
+//     err TEXT    TEXT as a line on stderr
+//     exit N      ends with exit code N
+// At end of input it ends with 0.
+#include <string>
+
+#include "ChildOutput.h"
+#include "ChildSystem.h"
+#include "Modes.h"
+
+namespace child {
+namespace {
+
+void Prompt()
+{
+    // In two writes, so that a reader sees the prompt line grow.
+    Emit(stdout, "test", 4);
+    PauseMilliseconds(20);
+    Emit(stdout, ">", 1);
+}
+
+std::string Hex(const std::string& Bytes)
+{
+    static const char Digits[] = "0123456789abcdef";
+    std::string Result;
+    for (unsigned char C : Bytes) {
+        Result += ' ';
+        Result += Digits[C >> 4];
+        Result += Digits[C & 15];
+    }
+    return Result;
+}
+
+void ErrorLine(const std::string& Text)
+{
+    const std::string Line = Text + "\n";
+    Emit(stderr, Line.data(), Line.size());
+}
+
+}  // namespace
+
+int InterpreterMode(const TArguments&)
+{
+    EmitLine("Test interpreter");
+    EmitLine("(c) test");
+    ErrorLine("warning: this is standard error");
+    Prompt();
+    std::string Pending;
+    char Buffer[4096];
+    while (const std::size_t Size = ReadStandardInput(Buffer, sizeof Buffer)) {
+        Pending.append(Buffer, Size);
+        for (std::size_t End; (End = Pending.find('\n')) != std::string::npos;) {
+            const std::string Raw = Pending.substr(0, End + 1);
+            Pending.erase(0, End + 1);
+            std::string Command = Raw.substr(0, Raw.size() - 1);
+            if (!Command.empty() && Command.back() == '\r')
+                Command.pop_back();
+            EmitLine(Command);
+            EmitLine("bytes:" + Hex(Raw));
+            if (Command.rfind("err ", 0) == 0)
+                ErrorLine(Command.substr(4));
+            if (Command.rfind("exit ", 0) == 0)
+                return static_cast<int>(NumberArgument({Command.substr(5)}, 0, 0));
+            Prompt();
+        }
+    }
+    return 0;
+}
+
+}  // namespace child
