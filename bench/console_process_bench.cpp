@@ -62,7 +62,9 @@ TCounts RunThroughComponent(std::initializer_list<String> Args)
     });
     Process.OnTerminate = [&](TObject*, Cardinal) { Counts.Ended = true; };
     Process.Run();
-    Application->WaitUntil([&] { return Counts.Ended; }, Deadline);
+    const auto Until = std::chrono::steady_clock::now() + Deadline;
+    while (!Counts.Ended && Application->HandleMessage(Until)) {
+    }
     Counts.Bytes += static_cast<std::int64_t>(PendingSize);
     return Counts;
 }
@@ -151,7 +153,9 @@ void BM_IdleRedirectedRun(benchmark::State& State)
         Process.Run();
         const double Before = ProcessCpuSeconds();
         const auto Start = std::chrono::steady_clock::now();
-        Application->WaitUntil([] { return false; }, std::chrono::seconds(3));
+        const auto Until = Start + std::chrono::seconds(3);
+        while (Application->HandleMessage(Until)) {
+        }
         const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
         State.counters["cpu_ms_per_s"] = (ProcessCpuSeconds() - Before) * 1000.0 / Wall;
         Process.Terminate();

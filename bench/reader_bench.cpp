@@ -134,9 +134,11 @@ void ReaderRun(benchmark::State& State, const std::string& Block, std::size_t Ti
         MakePipe(ReadEnd, WriteEnd);
         Reader.CreateThread(ReadEnd);
         std::thread Writer = StartWriter(WriteEnd, Block, Times);
-        const bool Done = Application->WaitUntil([&] { return Owner.Finished == 1; }, std::chrono::minutes(5));
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (Owner.Finished == 0 && Application->HandleMessage(Until)) {
+        }
         Writer.join();
-        if (!Done)
+        if (Owner.Finished != 1)
             State.SkipWithError("the reader did not finish");
         benchmark::DoNotOptimize(Characters);
         State.counters["lines"] = static_cast<double>(Lines);

@@ -9,9 +9,10 @@
 #include <platform/Handles.h>
 #include <platform/Text.h>
 
-#include "TestEvent.h"
+#include "support/TestEvent.h"
 
 using namespace cps;
+using testsupport::TTestEvent;
 
 namespace {
 
@@ -84,10 +85,10 @@ TEST(ErrorsTest, LastErrorIsKeptPerThread)
         SeenAtStart = os::GetLastError();
         os::SetLastError(4321);
         WorkerSet.Set();
-        MainSet.WaitFor();
+        EXPECT_TRUE(MainSet.Wait("the main thread's error"));
         SeenAfterMainSet = os::GetLastError();
     });
-    ASSERT_TRUE(WorkerSet.WaitFor());
+    ASSERT_TRUE(WorkerSet.Wait("the worker's error"));
     os::SetLastError(1234);
     MainSet.Set();
     EXPECT_EQ(os::GetLastError(), 1234u);

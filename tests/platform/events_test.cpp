@@ -9,9 +9,10 @@
 #include <platform/Errors.h>
 #include <platform/Handles.h>
 
-#include "TestEvent.h"
+#include "support/TestEvent.h"
 
 using namespace cps;
+using testsupport::TTestEvent;
 
 namespace {
 

@@ -15,7 +15,10 @@
 #include <platform/Messages.h>
 #include <platform/Thread.h>
 
+#include "support/Wait.h"
+
 using namespace cps;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -116,8 +119,9 @@ TEST_F(MessagesTest, PostsFromSeveralThreadsAreAllDeliveredInOrderPerSender)
         });
     }
     // The main thread pumps while the senders are still posting.
-    const bool All = Application->WaitUntil(
-        [&] { return Window.Received.size() == static_cast<std::size_t>(kSenders * kPerSender); }, kPatience);
+    const auto All = WaitUntil("every post delivered", [&] {
+        return Window.Received.size() == static_cast<std::size_t>(kSenders * kPerSender);
+    });
     for (std::thread& Sender : Senders)
         Sender.join();
     EXPECT_EQ(Failures.load(), 0);
@@ -139,7 +143,7 @@ TEST_F(MessagesTest, MessagesForADestroyedWindowAreDropped)
     const THandle Old = Doomed.Handle();
     Doomed.Destroy();
     ASSERT_TRUE(Witness.Post(kMarker));
-    ASSERT_TRUE(Application->WaitUntil([&] { return !Witness.Received.empty(); }, kPatience));
+    ASSERT_TRUE(WaitUntil("the marker message", [&] { return !Witness.Received.empty(); }));
     Application->ProcessMessages();
     EXPECT_TRUE(Doomed.Received.empty());
 
@@ -161,7 +165,7 @@ TEST_F(MessagesTest, WindowDestroyedByItsOwnMethodGetsNothingMore)
     ASSERT_TRUE(Window.Post(kTestMessage, 2));
     ASSERT_TRUE(Window.Post(kTestMessage, 3));
     ASSERT_TRUE(Witness.Post(kMarker));
-    ASSERT_TRUE(Application->WaitUntil([&] { return !Witness.Received.empty(); }, kPatience));
+    ASSERT_TRUE(WaitUntil("the marker message", [&] { return !Witness.Received.empty(); }));
     ASSERT_EQ(Window.Received.size(), 1u);
     EXPECT_EQ(Window.Received[0].WParam, 1u);
 }
@@ -175,7 +179,6 @@ TEST_F(MessagesTest, HandleMessageReturnsFalseAtTheDeadlineWhenNothingComes)
         EXPECT_GE(Waited, Wait) << "returned before the deadline";
         EXPECT_LT(Waited, Wait + 5s) << "kept waiting after the deadline";
     }
-    EXPECT_FALSE(Application->WaitUntil([] { return false; }, 30ms));
 }
 
 TEST_F(MessagesTest, HandleMessageWakesForAMessagePostedFromAnotherThread)
@@ -249,7 +252,6 @@ TEST_F(MessagesTest, SynchronizeRunsTheMethodInTheMainThreadAndCarriesExceptions
     std::atomic<bool> RanInMain{false};
     std::atomic<bool> WorkerDone{false};
     std::string Carried;
-    TRecordingWindow Wake;
     std::thread Worker([&] {
         EXPECT_FALSE(IsMainThread());
         Synchronize([&] { RanInMain = std::this_thread::get_id() == Main; });
@@ -259,9 +261,8 @@ TEST_F(MessagesTest, SynchronizeRunsTheMethodInTheMainThreadAndCarriesExceptions
             Carried = E.what();
         }
         WorkerDone = true;
-        Wake.Post(kMarker);
     });
-    const bool Done = Application->WaitUntil([&] { return WorkerDone.load(); }, kPatience);
+    const auto Done = WaitUntil("the worker's Synchronize calls", [&] { return WorkerDone.load(); });
     Worker.join();
     ASSERT_TRUE(Done);
     EXPECT_TRUE(RanInMain);

@@ -18,15 +18,16 @@
 #include <platform/Thread.h>
 
 #include "PlatformProbes.h"
-#include "TestEvent.h"
+#include "support/TestEvent.h"
 
 using namespace cps;
+using testsupport::TTestEvent;
+using testsupport::WaitUntil;
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 20s;
 
 // A thread whose body is a function given by the test.
 class TFunctionThread : public TThread {
@@ -77,25 +78,19 @@ std::string RethrownMessage(const std::exception_ptr& Error)
 }
 
 // Fails the test when anything reaches the application's exception handler.
-// Poke() lets another thread wake the main thread's pump, so that a
-// WaitUntil looks at its condition again.
 class ThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Application->OnException = [this](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
-        WakeWindow = AllocateHWnd([](TMessage&) {});
     }
     void TearDown() override
     {
-        DeallocateHWnd(WakeWindow);
         Application->OnException = nullptr;
         EXPECT_TRUE(Reported.empty()) << "reported: " << Reported.front();
     }
-    void Poke() const { os::PostWindowMessage(WakeWindow, kUserMessage, 0, 0); }
 
     std::vector<std::string> Reported;
-    THandle WakeWindow = 0;
 };
 
 TEST_F(ThreadTest, BodyIsSkippedWhenTerminatedBeforeStartButTheCallbackStillRuns)
@@ -161,7 +156,7 @@ TEST_F(ThreadTest, CallbackRunsInTheMainThreadWhileTheWorkerWaits)
     };
     Thread.Start();
     // Pumping the queue is what runs the callback.
-    ASSERT_TRUE(Application->WaitUntil([&] { return Called; }, kPatience));
+    ASSERT_TRUE(WaitUntil("the end-of-thread callback", [&] { return Called; }));
     Thread.WaitFor();
     EXPECT_TRUE(InMainThread);
     EXPECT_TRUE(WorkerWasWaiting);
@@ -179,7 +174,7 @@ TEST_F(ThreadTest, CallbackClearedBeforeTheStopIsNotMadeEvenWhenTheEndIsAlreadyU
         TFunctionThread Thread([&] { BodyDone.Set(); });
         Thread.OnTerminate = [&](TObject*) { ++Callbacks; };
         Thread.Start();
-        ASSERT_TRUE(BodyDone.WaitFor());
+        ASSERT_TRUE(BodyDone.Wait("the body"));
         Thread.OnTerminate = nullptr;
         Thread.Terminate();
         Thread.WaitFor();
@@ -197,13 +192,13 @@ TEST_F(ThreadTest, StopRequestReachesARunningBody)
     TFunctionThread Thread([&] {
         Started.Set();
         while (!Self->Terminated())
-            Wake.WaitFor(kInfinite);
+            EXPECT_TRUE(Wake.Wait("the stop request"));
         SawTerminated = true;
     });
     Self = &Thread;
     Thread.OnTerminate = [&](TObject*) { ++Callbacks; };
     Thread.Start();
-    ASSERT_TRUE(Started.WaitFor());
+    ASSERT_TRUE(Started.Wait("the body"));
     Thread.Terminate();
     Wake.Set();
     Thread.WaitFor();
@@ -214,9 +209,8 @@ TEST_F(ThreadTest, StopRequestReachesARunningBody)
 // Records its own destruction, for the FreeOnTerminate tests.
 class TSelfFreeingThread : public TFunctionThread {
 public:
-    TSelfFreeingThread(std::function<void()> Body, TLog& Log, std::atomic<bool>& Destroyed,
-                       std::function<void()> Poke)
-        : TFunctionThread(std::move(Body)), FLog(Log), FDestroyed(Destroyed), FPoke(std::move(Poke))
+    TSelfFreeingThread(std::function<void()> Body, TLog& Log, std::atomic<bool>& Destroyed)
+        : TFunctionThread(std::move(Body)), FLog(Log), FDestroyed(Destroyed)
     {
         SetFreeOnTerminate(true);
     }
@@ -224,27 +218,25 @@ public:
     {
         FLog.Add(std::string("destroyed") + (IsMainThread() ? " in main" : " in worker"));
         FDestroyed = true;
-        FPoke();
     }
     int Payload = 42;
 
 private:
     TLog& FLog;
     std::atomic<bool>& FDestroyed;
-    std::function<void()> FPoke;
 };
 
 TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectOnItsOwnThreadOnlyAfterTheCallback)
 {
     TLog Log;
     std::atomic<bool> Destroyed{false};
-    auto* Thread = new TSelfFreeingThread([&] { Log.Add("body"); }, Log, Destroyed, [this] { Poke(); });
+    auto* Thread = new TSelfFreeingThread([&] { Log.Add("body"); }, Log, Destroyed);
     Thread->OnTerminate = [&](TObject* Sender) {
         // The object is still whole here (AddressSanitizer checks this read).
         Log.Add("callback payload " + std::to_string(static_cast<TSelfFreeingThread*>(Sender)->Payload));
     };
     Thread->Start();
-    ASSERT_TRUE(Application->WaitUntil([&] { return Destroyed.load(); }, kPatience));
+    ASSERT_TRUE(WaitUntil("the thread object's deletion", [&] { return Destroyed.load(); }));
     EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "callback payload 42", "destroyed in worker"}));
 }
 
@@ -252,10 +244,10 @@ TEST_F(ThreadTest, FreeOnTerminateWithoutCallbackStillDeletesItself)
 {
     TLog Log;
     std::atomic<bool> Destroyed{false};
-    auto* Thread = new TSelfFreeingThread([&] { Log.Add("body"); }, Log, Destroyed, [this] { Poke(); });
+    auto* Thread = new TSelfFreeingThread([&] { Log.Add("body"); }, Log, Destroyed);
     Thread->Start();
     // The end crosses into the main thread even without a callback, so pump.
-    ASSERT_TRUE(Application->WaitUntil([&] { return Destroyed.load(); }, kPatience));
+    ASSERT_TRUE(WaitUntil("the thread object's deletion", [&] { return Destroyed.load(); }));
     EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "destroyed in worker"}));
 }
 
@@ -316,11 +308,11 @@ TEST_F(ThreadTest, PriorityIsAppliedAtStartAndWhenChangedLater)
         TFunctionThread Thread([&] {
             Before = CurrentThreadPriorityLevel();
             Started.Set();
-            Changed.WaitFor(kInfinite);
+            EXPECT_TRUE(Changed.Wait("the priority change"));
             After = CurrentThreadPriorityLevel();
         });
         Thread.Start();
-        ASSERT_TRUE(Started.WaitFor());
+        ASSERT_TRUE(Started.Wait("the body"));
         Thread.SetPriority(tpLower);
         Changed.Set();
         Thread.WaitFor();
@@ -343,9 +335,8 @@ TEST_F(ThreadTest, WaitForFromAnotherThreadAndDeletingARunningThread)
         std::thread Waiter([&] {
             Thread.WaitFor();
             Waited = true;
-            Poke();
         });
-        const bool Done = Application->WaitUntil([&] { return Waited.load(); }, kPatience);
+        const auto Done = WaitUntil("the other thread's WaitFor", [&] { return Waited.load(); });
         Waiter.join();
         EXPECT_TRUE(Done);
         EXPECT_EQ(Callbacks, 1);
@@ -358,7 +349,7 @@ TEST_F(ThreadTest, WaitForFromAnotherThreadAndDeletingARunningThread)
         auto* Thread = new TFunctionThread([&] { BodyDone.Set(); });
         Thread->OnTerminate = [&](TObject*) { ++Callbacks; };
         Thread->Start();
-        ASSERT_TRUE(BodyDone.WaitFor());
+        ASSERT_TRUE(BodyDone.Wait("the body"));
         delete Thread;
         EXPECT_EQ(Callbacks.load(), 1);
     }

@@ -2,7 +2,6 @@
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>
-#include <platform/Messages.h>
 #include <platform/Text.h>
 
 #include "support/TestChild.h"
@@ -31,8 +30,9 @@ TRedirectedChild::~TRedirectedChild()
 {
     // The child first: its output pipe breaks only once it has ended.
     // Waiting for the killed child lets the handles below reap it at once.
-    if (!WaitForExit(0ms) && os::TerminateProcess(FGuard, 99))
-        WaitForExit(20s);
+    if (!WaitForExit(0ms) && os::TerminateProcess(FGuard, 99)) {
+        EXPECT_TRUE(WaitForExit());
+    }
     FOutput.reset();
     FErrorOutput.reset();
     CloseAndClear(FGuard);
@@ -53,13 +53,15 @@ TPipeCollector& TRedirectedChild::ErrorOutput()
     return *FErrorOutput;
 }
 
-bool TRedirectedChild::WaitForExit(std::chrono::milliseconds Timeout)
+::testing::AssertionResult TRedirectedChild::WaitForExit(std::chrono::milliseconds Timeout)
 {
-    return os::WaitForAny(&FGuard, 1, static_cast<Cardinal>(Timeout.count())) == 0;
+    if (os::WaitForAny(&FGuard, 1, static_cast<Cardinal>(Timeout.count())) == 0)
+        return ::testing::AssertionSuccess();
+    return testsupport::WaitTimedOut("the child's end", Timeout);
 }
 
 TPipeCollector::TPipeCollector(THandle Handle)
-    : FHandle(Handle), FWakeWnd(AllocateHWnd([](TMessage&) {})), FThread([this] { Run(); })
+    : FHandle(Handle), FThread([this] { Run(); })
 {
 }
 
@@ -67,7 +69,6 @@ TPipeCollector::~TPipeCollector()
 {
     FThread.join();
     CloseAndClear(FHandle);
-    DeallocateHWnd(FWakeWnd);
 }
 
 void TPipeCollector::Run()
@@ -79,13 +80,9 @@ void TPipeCollector::Run()
             std::lock_guard Lock(FLock);
             FData.append(Buffer, Count);
         }
-        os::PostWindowMessage(FWakeWnd, kUserMessage, 0, 0);
     }
-    {
-        std::lock_guard Lock(FLock);
-        FEnded = true;
-    }
-    os::PostWindowMessage(FWakeWnd, kUserMessage, 0, 0);
+    std::lock_guard Lock(FLock);
+    FEnded = true;
 }
 
 AnsiString TPipeCollector::Data() const
@@ -106,14 +103,18 @@ bool TPipeCollector::Ended() const
     return FEnded;
 }
 
-bool TPipeCollector::WaitForSize(std::size_t Count, std::chrono::milliseconds Timeout)
+::testing::AssertionResult TPipeCollector::WaitForSize(std::size_t Count, std::chrono::milliseconds Timeout)
 {
-    return Application->WaitUntil([&] { return Size() >= Count || Ended(); }, Timeout) && Size() >= Count;
+    const std::string What = std::to_string(Count) + " bytes of output";
+    auto Result = testsupport::WaitUntil(What, [&] { return Size() >= Count || Ended(); }, Timeout);
+    if (Result && Size() < Count)
+        return ::testing::AssertionFailure() << "the output ended after " << Size() << " of " << What;
+    return Result;
 }
 
-bool TPipeCollector::WaitForEnd(std::chrono::milliseconds Timeout)
+::testing::AssertionResult TPipeCollector::WaitForEnd(std::chrono::milliseconds Timeout)
 {
-    return Application->WaitUntil([&] { return Ended(); }, Timeout);
+    return testsupport::WaitUntil("the end of the output", [&] { return Ended(); }, Timeout);
 }
 
 AnsiString Pattern(std::size_t Count, unsigned Seed)

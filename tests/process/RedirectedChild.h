@@ -8,18 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include <platform/Application.h>
 #include <platform/Process.h>
 
 #include "StdPipes.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
 using namespace std::chrono_literals;
 
-// Reads a handle until its pipe breaks, on a thread of its own, and wakes the
-// main thread's queue after every read so that WaitUntil re-checks its
-// condition.
+// Reads a handle until its pipe breaks, on a thread of its own.
 class TPipeCollector {
 public:
     // Takes ownership of Handle.
@@ -31,15 +29,16 @@ public:
     AnsiString Data() const;
     std::size_t Size() const;
     bool Ended() const;
-    // Pumps messages until at least Count bytes arrived (or the pipe ended).
-    bool WaitForSize(std::size_t Count, std::chrono::milliseconds Timeout = 20s);
-    bool WaitForEnd(std::chrono::milliseconds Timeout = 20s);
+    // Pumps messages until at least Count bytes arrived; a failure when the
+    // pipe ended first or the time ran out.
+    [[nodiscard]] ::testing::AssertionResult WaitForSize(std::size_t Count,
+                                                         std::chrono::milliseconds Timeout = testsupport::kWaitLimit);
+    [[nodiscard]] ::testing::AssertionResult WaitForEnd(std::chrono::milliseconds Timeout = testsupport::kWaitLimit);
 
 private:
     void Run();
 
     THandle FHandle;
-    THandle FWakeWnd;
     mutable std::mutex FLock;
     AnsiString FData;
     bool FEnded = false;
@@ -65,29 +64,15 @@ public:
     TPipeCollector& Output();
     // The same for the error pipe (only with SeparateError).
     TPipeCollector& ErrorOutput();
-    // Waits for the child's end; false when Timeout passed first.
-    bool WaitForExit(std::chrono::milliseconds Timeout);
+    // Waits (without handling messages) for the child's end; a failure when
+    // Timeout passed first.
+    [[nodiscard]] ::testing::AssertionResult WaitForExit(std::chrono::milliseconds Timeout = testsupport::kWaitLimit);
 
 private:
     THandle FGuard = 0;  // our own copy of the process handle, for the clean-up
     std::unique_ptr<TPipeCollector> FOutput;
     std::unique_ptr<TPipeCollector> FErrorOutput;
 };
-
-// For a condition that no message announces: re-checks it between short
-// waits on the message queue until it holds or Timeout has passed.
-template <class TPredicate>
-bool PollUntil(TPredicate Done, std::chrono::milliseconds Timeout)
-{
-    const auto Deadline = TApplication::TClock::now() + Timeout;
-    while (!Done()) {
-        const auto Now = TApplication::TClock::now();
-        if (Now >= Deadline)
-            return Done();
-        Application->HandleMessage(std::min(Deadline, Now + 1ms));
-    }
-    return true;
-}
 
 // Count pseudo-random bytes of every value, different for every Seed, so that
 // a lost, doubled or reordered piece shows.

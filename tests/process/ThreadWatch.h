@@ -5,9 +5,8 @@
 #include <functional>
 #include <type_traits>
 
-#include <platform/Application.h>
-
 #include "WaitForProcessThread.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
@@ -52,9 +51,9 @@ public:
     TWatchThread* Thread() const { return FThread; }
     TWatchThread* operator->() const { return FThread; }
     // Pumps messages until OnTerminate has run.
-    bool WaitForEnd(std::chrono::milliseconds Timeout = std::chrono::seconds(20))
+    [[nodiscard]] ::testing::AssertionResult WaitForEnd(std::chrono::milliseconds Timeout = testsupport::kWaitLimit)
     {
-        return Application->WaitUntil([this] { return Done; }, Timeout);
+        return testsupport::WaitUntil("the thread's OnTerminate", [this] { return Done; }, Timeout);
     }
 
     bool Done = false;

@@ -14,16 +14,18 @@
 
 #include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
 using testsupport::ChildCommandLine;
+using testsupport::PumpMessagesFor;
+using testsupport::WaitUntil;
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto Deadline = 30s;
 
 struct TReadLine {
     String Text;
@@ -70,12 +72,9 @@ protected:
         Process->Run();
     }
 
-    bool WaitForTerminate() { return Application->WaitUntil([this] { return !ExitCodes.empty(); }, Deadline); }
-
-    // Pumps for a while to show that nothing more happens.
-    void PumpFor(std::chrono::milliseconds Time)
+    ::testing::AssertionResult WaitForTerminate()
     {
-        Application->WaitUntil([] { return false; }, Time);
+        return WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); });
     }
 
     std::unique_ptr<TConsoleProcess> Process;
@@ -156,7 +155,7 @@ TEST_F(ConsoleProcessTest, SeparateErrorGetsItsOwnReaderAndOneTerminate)
     ASSERT_FALSE(ErrorLines.empty());
     EXPECT_EQ(Lines.back(), Pattern);
     EXPECT_EQ(ErrorLines.back(), Pattern);
-    PumpFor(200ms);
+    PumpMessagesFor(200ms);
     EXPECT_EQ(ExitCodes.size(), 1u);
 }
 
@@ -173,7 +172,7 @@ TEST_F(ConsoleProcessTest, UnwatchedRunIsRunningWithoutHandles)
     RunChild({u"exit", u"0"});
     EXPECT_EQ(Process->State(), psRunning);
     EXPECT_NE(Process->ProcessInfo().dwProcessId, 0u);
-    PumpFor(200ms);
+    PumpMessagesFor(200ms);
     EXPECT_TRUE(ExitCodes.empty());
 }
 
@@ -208,7 +207,7 @@ TEST_F(ConsoleProcessTest, RunWhileWatchedRaisesAndLeavesTheRunAlone)
     EXPECT_EQ(Process->ProcessInfo().hProcess, First.hProcess);
     // The first child still answers.
     ASSERT_TRUE(Process->WriteLn("ping"));
-    ASSERT_TRUE(Application->WaitUntil([this] { return !Lines.empty() && Lines[0] == u"ping"; }, Deadline));
+    ASSERT_TRUE(WaitUntil("the line ping", [this] { return !Lines.empty() && Lines[0] == u"ping"; }));
     Process->Terminate();
     ASSERT_TRUE(WaitForTerminate());
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
@@ -219,14 +218,14 @@ TEST_F(ConsoleProcessTest, StopWaitingAbandonsTheRunAndIgnoresItsLateNotice)
     // Handle just the first watched run's end-of-thread callback: its
     // CPS_THREAD_FINISHED is then posted but not yet handled.
     RunChild({u"exit", u"0"});
-    ASSERT_TRUE(Application->HandleMessage(std::chrono::steady_clock::now() + Deadline));
+    ASSERT_TRUE(Application->HandleMessage(std::chrono::steady_clock::now() + testsupport::kWaitLimit));
     Process->StopWaiting();
     EXPECT_EQ(Process->State(), psReady);
     EXPECT_EQ(Process->ProcessInfo().hProcess, 0u);
 
     // The stale notice must not be counted by the next run.
     RunChild({u"sleep"});
-    PumpFor(300ms);
+    PumpMessagesFor(300ms);
     EXPECT_EQ(Process->State(), psWaiting);
     EXPECT_TRUE(ExitCodes.empty());
 
@@ -256,7 +255,7 @@ TEST_F(ConsoleProcessTest, WriteLnOfEmptyTextSendsExactlyCrLf)
     RunChild({u"echo"});
     ASSERT_TRUE(Process->WriteLn(""));
     ASSERT_TRUE(Process->Write("end"));
-    ASSERT_TRUE(Application->WaitUntil([&Raw] { return Raw.size() >= 5; }, Deadline));
+    ASSERT_TRUE(WaitUntil("five characters", [&Raw] { return Raw.size() >= 5; }));
     EXPECT_EQ(Raw, u"\r\nend");
     EXPECT_TRUE(Process->Write(""));
     Process->Terminate();

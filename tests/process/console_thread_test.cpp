@@ -14,21 +14,16 @@
 #include "RedirectedChild.h"
 #include "ThreadWatch.h"
 #include "ConsoleThread.h"
+#include "support/TestEvent.h"
+#include "support/Wait.h"
 
 using namespace cps;
+using testsupport::TTestEvent;
+using testsupport::WaitUntil;
 
 namespace {
 
 String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }
-
-class TEvent {
-public:
-    TEvent() : Handle(os::CreateManualResetEvent()) {}
-    ~TEvent() { CloseAndClear(Handle); }
-    void Set() const { os::SetEvent(Handle); }
-    bool WaitFor(Cardinal Milliseconds = 20000) const { return os::WaitForAny(&Handle, 1, Milliseconds) == 0; }
-    THandle Handle;
-};
 
 using TWritePipe = std::function<bool(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)>;
 
@@ -70,9 +65,9 @@ TScriptedConsoleThread* NewConsoleThread(TRedirectedChild& Child)
 }
 
 // Queues S, retrying while the queue is full, until the thread has made room.
-bool QueueAll(TConsoleThread* Thread, const AnsiString& S)
+::testing::AssertionResult QueueAll(TConsoleThread* Thread, const AnsiString& S)
 {
-    return PollUntil([&] { return Thread->Write(S); }, 20s);
+    return WaitUntil("room in the input queue", [&] { return Thread->Write(S); });
 }
 
 struct TEchoCase {
@@ -178,7 +173,7 @@ class TConsoleThreadExit : public ::testing::TestWithParam<Cardinal> {};
 TEST_P(TConsoleThreadExit, NoticesTheExitBeforeQueuedInput)
 {
     TRedirectedChild Child({u"exit", Number(GetParam())});
-    ASSERT_TRUE(Child.WaitForExit(20s));
+    ASSERT_TRUE(Child.WaitForExit());
     bool StillOpen = false;
     int NameRequests = -1;
     TThreadWatch Watch(NewConsoleThread(Child), [&](TScriptedConsoleThread& Thread) {
@@ -210,7 +205,7 @@ TEST(TConsoleThread, KeepsWatchingAfterTheChildsInputBroke)
     ASSERT_TRUE(Watch->Write("lost"));
     Watch.Start();
 
-    ASSERT_TRUE(PollUntil([&] { return !Watch->Write("x"); }, 20s));
+    ASSERT_TRUE(WaitUntil("Write refused", [&] { return !Watch->Write("x"); }));
     EXPECT_FALSE(Watch->Write("y"));
     EXPECT_FALSE(Child.WaitForExit(0ms));
     EXPECT_FALSE(Watch.Done);
@@ -223,15 +218,15 @@ TEST(TConsoleThread, KeepsWatchingAfterTheChildsInputBroke)
 // A pipe write held at a gate until the test opens it: a child that does not
 // read, made deterministic.
 struct TGatedWrite {
-    TEvent Entered;
-    TEvent Gate;
+    TTestEvent Entered;
+    TTestEvent Gate;
     std::atomic<bool> Opened{false};
 
     TWritePipe Writer()
     {
         return [this](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
             Entered.Set();
-            Opened = Gate.WaitFor();
+            Opened = static_cast<bool>(Gate.Wait("the gate to open"));
             return os::WriteFile(Handle, Data, Count, Written);
         };
     }
@@ -246,7 +241,7 @@ TEST(TConsoleThread, BlockedPipeWriteHoldsNeitherWriteNorCloseWrite)
     const AnsiString InFlight = Pattern(600, 1);
     ASSERT_TRUE(Watch->Write(InFlight));
     Watch.Start();
-    ASSERT_TRUE(Gated.Entered.WaitFor());
+    ASSERT_TRUE(Gated.Entered.Wait("the gated pipe write"));
 
     // Bytes in flight still count against the queue until written.
     EXPECT_TRUE(Watch->Write(Pattern(200, 2)));
@@ -273,7 +268,7 @@ TEST(TConsoleThread, StopRequestDuringABlockedWriteTakesEffectAfterIt)
     const AnsiString InFlight = Pattern(300, 4);
     ASSERT_TRUE(Watch->Write(InFlight));
     Watch.Start();
-    ASSERT_TRUE(Gated.Entered.WaitFor());
+    ASSERT_TRUE(Gated.Entered.Wait("the gated pipe write"));
     Watch->TerminateThread();
     EXPECT_TRUE(Watch->Write("never sent"));
     Gated.Gate.Set();
@@ -284,13 +279,13 @@ TEST(TConsoleThread, StopRequestDuringABlockedWriteTakesEffectAfterIt)
     EXPECT_EQ(Watch.ExitCode, 0u);
     ASSERT_TRUE(Child.Output().WaitForEnd());
     EXPECT_TRUE(Child.Output().Data() == InFlight) << "got " << Child.Output().Size() << " bytes";
-    EXPECT_TRUE(Child.WaitForExit(20s));
+    EXPECT_TRUE(Child.WaitForExit());
 }
 
 TEST(TConsoleThread, StopRequestBeforeTheBodyRunsLeavesZero)
 {
     TRedirectedChild Child({u"exit", u"9"});
-    ASSERT_TRUE(Child.WaitForExit(20s));
+    ASSERT_TRUE(Child.WaitForExit());
     TThreadWatch Watch(NewConsoleThread(Child));
     Watch->TerminateThread();
     Watch.Start();

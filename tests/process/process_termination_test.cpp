@@ -16,6 +16,7 @@
 #include <process/ProcessTermination.h>
 #include "support/ProcessIds.h"
 #include "support/TestChild.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
@@ -23,7 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto Deadline = 30s;
+using testsupport::kWaitLimit;
+using testsupport::WaitUntil;
 
 // A redirected component running the test child's process tree; the members'
 // ids come from the "pid ROLE PID PARENTPID" lines it prints.
@@ -36,7 +38,7 @@ protected:
         Process.OnTerminate = [this](TObject*, Cardinal ExitCode) { ExitCodes.push_back(ExitCode); };
         Process.SetCommandLine(testsupport::ChildCommandLine({u"tree"}));
         Process.Run();
-        ASSERT_TRUE(Application->WaitUntil([this] { return Ready; }, Deadline));
+        ASSERT_TRUE(WaitUntil("the tree's pid lines", [this] { return Ready; }));
         ASSERT_EQ(Members.size(), 4u);
     }
 
@@ -82,9 +84,9 @@ TEST_F(ProcessTreeTest, TreeIsCollectedLevelByLevelAndKilledDeepestFirst)
 
     Process.TerminateTree();
     for (const auto& Member : Members)
-        EXPECT_TRUE(testsupport::WaitForProcessEnd(Member.second, Deadline)) << Member.first;
+        EXPECT_TRUE(testsupport::WaitForProcessEnd(Member.second, kWaitLimit)) << Member.first;
     // The watched root's end is reported as after a normal run, with 0.
-    ASSERT_TRUE(Application->WaitUntil([this] { return !ExitCodes.empty(); }, Deadline));
+    ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     EXPECT_EQ(Process.State(), psReady);
 }
@@ -92,8 +94,8 @@ TEST_F(ProcessTreeTest, TreeIsCollectedLevelByLevelAndKilledDeepestFirst)
 TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
 {
     Process.Terminate();
-    EXPECT_TRUE(testsupport::WaitForProcessEnd(Members["root"], Deadline));
-    ASSERT_TRUE(Application->WaitUntil([this] { return !ExitCodes.empty(); }, Deadline));
+    EXPECT_TRUE(testsupport::WaitForProcessEnd(Members["root"], kWaitLimit));
+    ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     // Its descendants live on until the fixture kills them.
     TProcessArray List;

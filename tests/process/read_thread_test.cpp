@@ -1,10 +1,11 @@
 // The pipe read thread on its own: buffer growth and pieces, the stop request,
 // the end of the loop, and the bound on what it holds for its owner.
 
-#include <condition_variable>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <numeric>
+#include <string>
+#include <thread>
 
 #include "reader_test_owner.h"
 
@@ -49,7 +50,7 @@ protected:
 
     void WaitForEnd()
     {
-        ASSERT_TRUE(PumpUntil([this] { return Ended > 0; })) << "the read thread did not end";
+        ASSERT_TRUE(WaitUntil("the read thread's end", [this] { return Ended > 0; }));
         Thread->WaitFor();
     }
 
@@ -95,7 +96,7 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
     for (const auto& Step : Steps) {
         ASSERT_TRUE(WriteAll(Pipe.Write, Bytes.data() + Sent, Step.Written - Sent));
         Sent = Step.Written;
-        ASSERT_TRUE(PumpUntil([&] { return Thread->Waiting() == Step.Written; }));
+        ASSERT_TRUE(WaitUntil(std::to_string(Step.Written) + " bytes waiting", [&] { return Thread->Waiting() == Step.Written; }));
         EXPECT_EQ(Thread->Capacity(), Step.Capacity) << "after " << Step.Written << " bytes";
     }
     CloseAndClear(Pipe.Write);
@@ -119,7 +120,7 @@ TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)
 {
     Thread = std::make_unique<TTestReadThread>(&Owner, Pipe.ExtractRead(), Window);
     Thread->AppendInput(nullptr, 0);
-    ASSERT_TRUE(PumpUntil([this] { return Notifications == 1; }));
+    ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
     TCPSBuffer Piece;
     Cardinal Size = 5;
     EXPECT_FALSE(Thread->ReadBuffer(Piece, Size));
@@ -131,7 +132,7 @@ TEST_F(ReadThreadTest, StopRequestDuringABlockedReadEndsTheLoopOnceTheReadReturn
 {
     Start(Pipe.ExtractRead());
     ASSERT_TRUE(WriteAll(Pipe.Write, "a"));
-    ASSERT_TRUE(PumpUntil([this] { return Notifications == 1; }));
+    ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
 
     // The thread is in (or about to enter) its next read of an empty pipe.
     // The stop request must not wait for that read.
@@ -149,7 +150,7 @@ TEST_F(ReadThreadTest, CloseReadEndsTheLoopAndClosesTheReadEnd)
 {
     Start(Pipe.ExtractRead());
     ASSERT_TRUE(WriteAll(Pipe.Write, "a"));
-    ASSERT_TRUE(PumpUntil([this] { return Notifications == 1; }));
+    ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
     Thread->CloseRead();
     Cardinal Written = 0;
     os::WriteFile(Pipe.Write, "b", 1, Written);
@@ -172,38 +173,23 @@ TEST_F(ReadThreadTest, PersistentReadErrorEndsTheLoop)
 TEST_F(ReadThreadTest, HoldsAtMost131072BytesAndAStopRequestEndsTheWaitForRoom)
 {
     Start(Pipe.ExtractRead());
-    std::mutex Mutex;
-    std::condition_variable Progress;
-    bool Broken = false;
+    std::atomic<bool> Broken{false};
     std::thread Writer([&] {
         const std::string Block(CPS_BUFFER_SIZE, 'z');
-        for (;;) {
-            const bool Succeeded = WriteAll(Pipe.Write, Block);
-            std::lock_guard Lock(Mutex);
-            if (!Succeeded) {
-                Broken = true;
-                break;
-            }
-            Progress.notify_all();
+        while (WriteAll(Pipe.Write, Block)) {
         }
+        Broken = true;
     });
 
-    bool Full = false;
-    {
-        // Nobody pulls: the thread fills its buffer until the next piece does
-        // not fit and then waits for room. Each piece it reads lets the writer
-        // write one more, so a full buffer is seen at the latest when the
-        // thread holds the piece that does not fit.
-        std::unique_lock Lock(Mutex);
-        Full = Progress.wait_for(Lock, kEventTimeout, [&] {
-            return Thread->Waiting() > TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE;
-        });
-    }
-    EXPECT_TRUE(Full);
+    // Nobody pulls: the thread fills its buffer until the next piece does not
+    // fit and then waits for room.
+    EXPECT_TRUE(WaitUntil("a full buffer", [&] {
+        return Thread->Waiting() > TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE;
+    }));
     EXPECT_EQ(Thread->Capacity(), TReadThread::kMaxInputBufferSize);
 
     Thread->TerminateThread();
-    EXPECT_TRUE(PumpUntil([this] { return Ended > 0; })) << "the stop request did not end the wait for room";
+    EXPECT_TRUE(WaitUntil("the stop request to end the wait for room", [this] { return Ended > 0; }));
     Writer.join();  // the writer ends when the read end is closed
     Thread->WaitFor();
     EXPECT_TRUE(Broken) << "the writer sees the read end closed";

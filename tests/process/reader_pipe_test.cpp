@@ -68,7 +68,7 @@ protected:
     void Start() { Reader.CreateThread(Pipe.ExtractRead()); }
     void WaitForFinished(int Count = 1)
     {
-        ASSERT_TRUE(PumpUntil([&] { return Owner.Finished >= Count; })) << "no CPS_THREAD_FINISHED";
+        ASSERT_TRUE(WaitUntil("CPS_THREAD_FINISHED", [&] { return Owner.Finished >= Count; }));
         Application->ProcessMessages();
         EXPECT_EQ(Owner.Finished, Count);
         EXPECT_FALSE(Reader.HasThread());
@@ -129,7 +129,7 @@ TEST_F(ReaderPipeTest, ZeroByteReadNotifiesWithoutAnEvent)
     int RawCalls = 0;
     Reader.OnRawRead = [&](TObject*, const String&) { ++RawCalls; };
     Thread->AppendInput(nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Owner.ReadAvailable == 1; }));
+    ASSERT_TRUE(WaitUntil("one CPS_READ_AVAILABLE", [&] { return Owner.ReadAvailable == 1; }));
     EXPECT_EQ(RawCalls, 0);
     EXPECT_TRUE(Calls.empty());
     EXPECT_EQ(Reader.ConsoleOutput().Count(), 0);
@@ -270,7 +270,7 @@ TEST_F(ReaderPipeTest, SixtyFourMiBArriveComplete)
     Start();
     // Far longer than it takes alone: under Wine or a sanitizer, on a small
     // machine running the other suites at the same time, 64 MiB take a while.
-    ASSERT_TRUE(PumpUntil([&] { return Owner.Finished == 1; }, 100s));
+    ASSERT_TRUE(WaitUntil("the end of 64 MiB", [&] { return Owner.Finished == 1; }, 100s));
     Writer.join();
     if (HasPending)
         Complete(Pending);
@@ -307,7 +307,7 @@ TEST_F(ReaderPipeTest, HandlerExceptionInADrainReachesTheApplicationAndTheRunGoe
     };
     Start();
     ASSERT_TRUE(WriteAll(Pipe.Write, "boom\n"));
-    ASSERT_TRUE(PumpUntil([&] { return Recorder.Messages.size() == 1; }));
+    ASSERT_TRUE(WaitUntil("one message", [&] { return Recorder.Messages.size() == 1; }));
     EXPECT_EQ(Recorder.Senders[0], &Owner);
     EXPECT_EQ(Recorder.Messages[0], "handler failed");
 
@@ -352,7 +352,7 @@ TEST_F(ReaderPipeTest, OnRawReadRaisingAtTheEndOfTheThreadLosesOnlyThatChunk)
     {
         TPipeWriter Writer(Pipe, NumberedLines(kLines, 8));
     }
-    ASSERT_TRUE(PumpUntil([&] { return Recorder.Messages.size() == 1; }));
+    ASSERT_TRUE(WaitUntil("one message", [&] { return Recorder.Messages.size() == 1; }));
     EXPECT_EQ(Recorder.Messages[0], "first chunk failed");
     EXPECT_EQ(Recorder.Senders[0], &Owner);
 
@@ -381,8 +381,8 @@ TEST_F(ReaderPipeTest, HandlerThatPumpsMessagesCannotCorruptTheChunkBeingParsed)
             const int Before = Owner.ReadAvailable;
             os::PostWindowMessage(Owner.NotifyHandle(), CPS_READ_AVAILABLE,
                                   reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(&Reader)), 0);
-            EXPECT_TRUE(PumpUntil([&] { return !Reader.HasThread() && Owner.ReadAvailable > Before; }))
-                << "the thread did not end";
+            EXPECT_TRUE(WaitUntil("the thread's end and the posted notification",
+                                  [&] { return !Reader.HasThread() && Owner.ReadAvailable > Before; }));
             NestedNotifications = Owner.ReadAvailable - Before;
         }
     };
@@ -401,7 +401,7 @@ TEST_F(ReaderPipeTest, TerminateForgetsTheThreadAndTheNextRunStartsAfresh)
 {
     Start();
     ASSERT_TRUE(WriteAll(Pipe.Write, "first run\nunfinished"));
-    ASSERT_TRUE(PumpUntil([&] { return Lines.size() == 2 && Lines[1] == u"unfinished"; }));
+    ASSERT_TRUE(WaitUntil("two lines", [&] { return Lines.size() == 2 && Lines[1] == u"unfinished"; }));
     Reader.Terminate();
     EXPECT_FALSE(Reader.HasThread());
     // A read in progress still returns (and is notified); then the read end
@@ -409,7 +409,7 @@ TEST_F(ReaderPipeTest, TerminateForgetsTheThreadAndTheNextRunStartsAfresh)
     const int Notified = Owner.ReadAvailable;
     Cardinal Written = 0;
     if (os::WriteFile(Pipe.Write, "x", 1, Written)) {
-        ASSERT_TRUE(PumpUntil([&] { return Owner.ReadAvailable > Notified; }));
+        ASSERT_TRUE(WaitUntil("the last read's notification", [&] { return Owner.ReadAvailable > Notified; }));
         EXPECT_FALSE(os::WriteFile(Pipe.Write, "x", 1, Written)) << "the read end is still open";
     }
     EXPECT_EQ(os::GetLastError(), kErrorNoData);
@@ -430,7 +430,7 @@ TEST_F(ReaderPipeTest, CloseReadEndsTheRunWithItsReport)
 {
     Start();
     ASSERT_TRUE(WriteAll(Pipe.Write, "before close"));
-    ASSERT_TRUE(PumpUntil([&] { return !Lines.empty(); }));
+    ASSERT_TRUE(WaitUntil("the first line", [&] { return !Lines.empty(); }));
     Reader.CloseRead();
     Cardinal Written = 0;
     os::WriteFile(Pipe.Write, "!", 1, Written);  // ends a read in progress

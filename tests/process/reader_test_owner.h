@@ -24,6 +24,8 @@
 #include "ReadThread.h"
 #include <process/Reader.h>
 
+#include "support/Wait.h"
+
 using namespace cps;
 
 // Helpers of the reader tests, apart from the other suites in the same program.
@@ -31,8 +33,7 @@ namespace reader_test {
 
 using namespace std::chrono_literals;
 
-// Long enough for a loaded sanitizer or Wine run; only reached on failure.
-constexpr auto kEventTimeout = 30s;
+using testsupport::WaitUntil;
 
 class TTestOwner : public TObject, public TReaderOwner {
 public:
@@ -229,13 +230,6 @@ inline bool WriteAll(THandle Handle, const char* Data, std::size_t Size)
 }
 
 inline bool WriteAll(THandle Handle, const std::string& Data) { return WriteAll(Handle, Data.data(), Data.size()); }
-
-// Pumps the main thread's messages until Done() or the time-out.
-template <class TPredicate>
-bool PumpUntil(TPredicate Done, std::chrono::milliseconds Timeout = kEventTimeout)
-{
-    return Application->WaitUntil(Done, Timeout);
-}
 
 // Line Index of a deterministic stream of lines of Length bytes (LF
 // included): the zero-padded index, then letters, so that loss or

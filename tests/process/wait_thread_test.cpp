@@ -11,8 +11,10 @@
 #include "RedirectedChild.h"
 #include "ThreadWatch.h"
 #include "WaitForProcessThread.h"
+#include "support/TestEvent.h"
 
 using namespace cps;
+using testsupport::TTestEvent;
 
 namespace {
 
@@ -33,14 +35,6 @@ public:
 
 private:
     THandle FBodyStarted;
-};
-
-class TEvent {
-public:
-    TEvent() : Handle(os::CreateManualResetEvent()) {}
-    ~TEvent() { CloseAndClear(Handle); }
-    bool WaitFor(Cardinal Milliseconds = 20000) const { return os::WaitForAny(&Handle, 1, Milliseconds) == 0; }
-    THandle Handle;
 };
 
 class TWaitThreadExitCode : public ::testing::TestWithParam<Cardinal> {};
@@ -71,40 +65,40 @@ TEST(TWaitForProcessThread, IsCreatedSuspendedFreeingItselfBelowNormalPriority)
 TEST(TWaitForProcessThread, StopWhileWaitingReportsAllOnesAndLeavesTheChildRunning)
 {
     TRedirectedChild Child({u"wait-stdin", u"3"});
-    TEvent BodyStarted;
-    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle));
+    TTestEvent BodyStarted;
+    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle()));
     Watch.Start();
     // The body does not look at the terminated flag: once it has begun, only
     // its wait can see the stop request.
-    ASSERT_TRUE(BodyStarted.WaitFor());
+    ASSERT_TRUE(BodyStarted.Wait("the body"));
     Watch->TerminateThread();
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, 0xFFFFFFFFu);
 
     EXPECT_FALSE(Child.WaitForExit(0ms));
     Child.Local.SetWrite(0);  // end of input: the child exits by itself
-    EXPECT_TRUE(Child.WaitForExit(20s));
+    EXPECT_TRUE(Child.WaitForExit());
 }
 
 TEST(TWaitForProcessThread, StopBeforeTheBodyRunsSkipsItAndLeavesZero)
 {
     TRedirectedChild Child({u"exit", u"5"});
-    TEvent BodyStarted;
-    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle));
+    TTestEvent BodyStarted;
+    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle()));
     Watch->TerminateThread();
     Watch.Start();
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, 0u);
-    EXPECT_FALSE(BodyStarted.WaitFor(0));
+    EXPECT_FALSE(BodyStarted.IsSet());
 }
 
 TEST(TWaitForProcessThread, KeepsWatchingWhenTheCallerClosesItsHandleDuringTheWait)
 {
     TRedirectedChild Child({u"wait-stdin", u"4"});
-    TEvent BodyStarted;
-    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle));
+    TTestEvent BodyStarted;
+    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle()));
     Watch.Start();
-    ASSERT_TRUE(BodyStarted.WaitFor());
+    ASSERT_TRUE(BodyStarted.Wait("the body"));
     ASSERT_TRUE(CloseAndClear(Child.Info.hProcess));
     Child.Local.SetWrite(0);
     ASSERT_TRUE(Watch.WaitForEnd());

@@ -129,17 +129,22 @@ void TChildProcess::CloseInput()
     CloseAndClear(FInput);
 }
 
-bool TChildProcess::WaitForOutput(const std::string& Text, TMilliseconds Timeout)
+::testing::AssertionResult TChildProcess::WaitForOutput(const std::string& Text, TMilliseconds Timeout)
 {
     std::unique_lock<std::mutex> Guard(FLock);
-    return FChanged.wait_for(Guard, Timeout, [&] { return FOut.Bytes.find(Text) != std::string::npos || FOut.Ended; }) &&
-           FOut.Bytes.find(Text) != std::string::npos;
+    const auto Found = [&] { return FOut.Bytes.find(Text) != std::string::npos; };
+    if (FChanged.wait_for(Guard, Timeout, [&] { return Found() || FOut.Ended; }) && Found())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (FOut.Ended ? "the output ended" : "waited " + std::to_string(Timeout.count()) + " ms")
+                                         << " without \"" << Text << "\"; it holds \"" << FOut.Bytes << "\"";
 }
 
-bool TChildProcess::WaitForOutputEnd(TMilliseconds Timeout)
+::testing::AssertionResult TChildProcess::WaitForOutputEnd(TMilliseconds Timeout)
 {
     std::unique_lock<std::mutex> Guard(FLock);
-    return FChanged.wait_for(Guard, Timeout, [&] { return FOut.Ended && FErr.Ended; });
+    if (FChanged.wait_for(Guard, Timeout, [&] { return FOut.Ended && FErr.Ended; }))
+        return ::testing::AssertionSuccess();
+    return WaitTimedOut("the end of the child's output", Timeout);
 }
 
 std::string TChildProcess::Output() const

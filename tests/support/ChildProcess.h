@@ -1,6 +1,8 @@
 // A child process of a test, started through the platform layer, with its
 // standard streams on pipes and its output collected by a thread, so that a
 // test can wait for output or for the end with a deadline instead of sleeping.
+// These waits block without handling messages: they are woken by the
+// collecting threads and the child's end, not by the message queue.
 // A child still running when the object goes is killed.
 #pragma once
 
@@ -12,8 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <platform/Process.h>
 #include <platform/Types.h>
+
+#include "support/Wait.h"
 
 using namespace cps;
 
@@ -36,7 +42,7 @@ struct TChildOptions {
 class TChildProcess {
 public:
     using TMilliseconds = std::chrono::milliseconds;
-    static constexpr TMilliseconds kDefaultTimeout{30000};
+    static constexpr TMilliseconds kDefaultTimeout = kWaitLimit;
 
     // Starts the test child with Arguments (see TestChild.h).
     explicit TChildProcess(const std::vector<String>& Arguments, const TChildOptions& Options = {});
@@ -55,11 +61,12 @@ public:
     bool WriteInput(const std::string& Bytes);
     void CloseInput();
 
-    // Waits until the output holds Text; false at the deadline or when the
-    // output ended without it.
-    bool WaitForOutput(const std::string& Text, TMilliseconds Timeout = kDefaultTimeout);
-    // Waits until both output pipes have ended; false at the deadline.
-    bool WaitForOutputEnd(TMilliseconds Timeout = kDefaultTimeout);
+    // Waits until the output holds Text; a failure that shows the output at
+    // the deadline or when the output ended without it.
+    [[nodiscard]] ::testing::AssertionResult WaitForOutput(const std::string& Text,
+                                                           TMilliseconds Timeout = kDefaultTimeout);
+    // Waits until both output pipes have ended; a failure at the deadline.
+    [[nodiscard]] ::testing::AssertionResult WaitForOutputEnd(TMilliseconds Timeout = kDefaultTimeout);
     std::string Output() const;
     std::string ErrorOutput() const;
     // The output's lines (without LF) that begin with Prefix.

@@ -24,18 +24,6 @@ public:
     bool HandleMessage(TClock::time_point Deadline);
     // Waits without limit for one message and handles it.
     void HandleMessage();
-    // Pumps messages until Done() is true or Timeout has passed; returns
-    // Done(). This is how tests wait for an event: never by sleeping.
-    template <class TPredicate>
-    bool WaitUntil(TPredicate Done, std::chrono::milliseconds Timeout)
-    {
-        const auto Deadline = TClock::now() + Timeout;
-        while (!Done()) {
-            if (!HandleMessage(Deadline))
-                return Done();
-        }
-        return true;
-    }
     // The message loop: runs until Terminate() is called.
     void Run();
     void Terminate();

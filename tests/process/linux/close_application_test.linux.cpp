@@ -10,6 +10,7 @@
 
 #include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
@@ -31,7 +32,7 @@ TEST_P(CloseApplicationPosix, SignalsTheChildWhichEndsAsWatched)
     Process.SetCommandLine(testsupport::ChildCommandLine({u"sleep"}));
     Process.Run();
     EXPECT_TRUE(Process.CloseApplication(GetParam().SendQuit));
-    ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{128u + static_cast<Cardinal>(GetParam().Signal)});
 }
 

@@ -25,6 +25,7 @@
 using namespace cps;
 
 using namespace std::chrono_literals;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -71,17 +72,18 @@ TEST(ConsoleProcessExhausted, EveryFailedStartLeavesAConsistentComponent)
         Orphan.CloseInput();
     }
     // Reaped: only the reaper's own descriptor stays.
-    ASSERT_TRUE(PollUntil([&] { return descriptors::OpenDescriptors().size() <= Initial + 1; }, 30s));
+    ASSERT_TRUE(WaitUntil("the orphan reaped", [&] { return descriptors::OpenDescriptors().size() <= Initial + 1; }));
     // A complete run and an abandoned one, so that everything else created
     // once per program (the queue) exists before descriptors are counted.
     Process.Run();
-    ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, 30s));
+    ASSERT_TRUE(WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
     ExitCodes.clear();
     const std::set<int> Settled = descriptors::OpenDescriptors();
     Process.SetCommandLine(testsupport::ChildCommandLine({u"wait-stdin"}));
     Process.Run();
     Process.StopWaiting();
-    ASSERT_TRUE(PollUntil([&] { return descriptors::OpenDescriptors().size() <= Settled.size() + 1; }, 30s));
+    ASSERT_TRUE(WaitUntil("the abandoned run's descriptors closed",
+                          [&] { return descriptors::OpenDescriptors().size() <= Settled.size() + 1; }));
     // UBSan checks dynamic types by probing memory through a pipe, which
     // needs a free descriptor; types it has met once are in its cache.
     try {
@@ -117,14 +119,14 @@ TEST(ConsoleProcessExhausted, EveryFailedStartLeavesAConsistentComponent)
         EXPECT_FALSE(Process.WriteLn("x"));
         // Workers that were started and then stopped close what they own when
         // they end, and the child, no longer watched, is reaped when it ends;
-        // neither is announced by a message, so the condition is polled.
-        EXPECT_TRUE(PollUntil([&] { return NoneOpenBeyond(Before); }, 30s))
-            << "a descriptor of the failed start is still open: " << Describe(Before);
+        // neither is announced by a message.
+        EXPECT_TRUE(WaitUntil("the failed start's descriptors closed", [&] { return NoneOpenBeyond(Before); }))
+            << Describe(Before);
     }
     ASSERT_TRUE(Started);
     EXPECT_GT(Failures, 0);
     EXPECT_GT(FailuresAfterTheChildStarted, 0);
-    ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, 30s));
+    ASSERT_TRUE(WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     EXPECT_TRUE(ExitCodes.size() == 1);
 }

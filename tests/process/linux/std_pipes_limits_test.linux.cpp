@@ -41,8 +41,7 @@ TEST_P(TStdPipesExhausted, RaisesAndTheTriplesCloseWhatWasMade)
     // Another thread opening or closing descriptors (a worker of an earlier
     // test freeing itself) would move the limit's meaning; the suites run
     // each test in a process of its own, where no other thread exists.
-    if (!PollUntil([] { return ThreadCount() == 1; }, 5s))
-        GTEST_SKIP() << "other threads are running";
+    ASSERT_TRUE(testsupport::WaitUntil("this process's other threads to end", [] { return ThreadCount() == 1; }));
     // UBSan checks dynamic types by probing memory through a pipe, which
     // fails without a free descriptor and reads as a bad type; the types met
     // once beforehand are found in its cache.

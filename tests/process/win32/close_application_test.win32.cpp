@@ -11,6 +11,7 @@
 
 #include <process/ConsoleProcess.h>
 #include "support/TestChild.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
@@ -34,9 +35,9 @@ TEST_P(CloseApplicationWin32, ReachesTheRightWindowsOfTheChild)
     Process.OnTerminate = [&ExitCodes](TObject*, Cardinal ExitCode) { ExitCodes.push_back(ExitCode); };
     Process.SetCommandLine(testsupport::ChildCommandLine({u"windows"}));
     Process.Run();
-    ASSERT_TRUE(Application->WaitUntil([&] { return Ready; }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil("the child's window", [&] { return Ready; }));
     EXPECT_TRUE(Process.CloseApplication(GetParam().SendQuit));
-    ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, 30s));
+    ASSERT_TRUE(testsupport::WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{GetParam().ExitCode});
 }
 

@@ -1,0 +1,50 @@
+// How tests wait: pump the main thread's messages until a condition holds,
+// with a deadline. The condition is checked again at least every kWaitSlice,
+// so one that no message announces (a counter set by another thread) is
+// still seen at once. A wait is only a success if the condition held before
+// its deadline; when the deadline passes the result is a failure that says
+// what was waited for.
+//     ASSERT_TRUE(WaitUntil("the child's exit code", [&] { return !ExitCodes.empty(); }));
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include <platform/Application.h>
+
+namespace testsupport {
+
+using namespace std::chrono_literals;
+
+// Long enough for any single step of a test on a small loaded machine under
+// an emulator or a sanitizer; shorter than a test's time limit, so that a
+// step that never happens fails with its description rather than a kill.
+constexpr std::chrono::milliseconds kWaitLimit = 15s;
+constexpr std::chrono::milliseconds kWaitSlice = 5ms;
+
+// Describes a wait that ran out.
+::testing::AssertionResult WaitTimedOut(std::string_view What, std::chrono::milliseconds Timeout);
+
+template <class TPredicate>
+[[nodiscard]] ::testing::AssertionResult WaitUntil(std::string_view What, TPredicate Done,
+                                                   std::chrono::milliseconds Timeout = kWaitLimit)
+{
+    using TClock = cps::TApplication::TClock;
+    const auto Deadline = TClock::now() + Timeout;
+    // Done() is asked only at moments before the deadline.
+    for (auto Now = TClock::now(); Now < Deadline; Now = TClock::now()) {
+        if (Done())
+            return ::testing::AssertionSuccess();
+        cps::Application->HandleMessage(std::min(Deadline, Now + kWaitSlice));
+    }
+    return WaitTimedOut(What, Timeout);
+}
+
+// Handles the main thread's messages for Time, for a test that shows that
+// nothing more happens.
+void PumpMessagesFor(std::chrono::milliseconds Time);
+
+}  // namespace testsupport
