@@ -14,6 +14,7 @@
 #include "process_test_report.h"
 #include "support/ChildProcess.h"
 #include "support/TestChild.h"
+#include "support/TempFolder.h"
 #include "support/TestEnvironment.h"
 
 using namespace cps;
@@ -34,23 +35,14 @@ std::filesystem::path Utf8Path(const std::string& Text)
     return std::filesystem::path(Utf8ToString(Text));
 }
 
-// A file that exists but is no program, removed at the end.
+// A file that exists but is no program, in a folder of the test's own.
 class TNotAProgram {
 public:
-    TNotAProgram()
-        : FPath(std::filesystem::temp_directory_path() /
-                ("cps_not_a_program_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".exe"))
-    {
-        std::ofstream(FPath) << "this is text, not a program\n";
-    }
-    ~TNotAProgram()
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(FPath, Ignored);
-    }
+    TNotAProgram() : FPath(FFolder / "cps_not_a_program.exe") { std::ofstream(FPath) << "this is text, not a program\n"; }
     String Path() const { return FPath.u16string(); }
 
 private:
+    TTempFolder FFolder;
     std::filesystem::path FPath;
 };
 

@@ -10,6 +10,7 @@
 #include <platform/Text.h>
 
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 #include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
@@ -23,17 +24,10 @@ class ProcessPathSearchPosix : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FDirectory = std::filesystem::temp_directory_path() /
-                     ("cps_path_search_" + std::to_string(getpid()));
         std::filesystem::create_directories(FDirectory / "first");
         std::filesystem::create_directories(FDirectory / "second");
         // "cps_found" in the second directory is the test child.
         std::filesystem::create_symlink(std::filesystem::path(ChildPath()), FDirectory / "second" / "cps_found");
-    }
-    void TearDown() override
-    {
-        std::error_code Ignored;
-        std::filesystem::remove_all(FDirectory, Ignored);
     }
     String PathOf(std::initializer_list<const char*> Names) const
     {
@@ -42,7 +36,8 @@ protected:
             Path += (Path.empty() ? "" : ":") + (FDirectory / Name).string();
         return Utf8ToString(Path);
     }
-    std::filesystem::path FDirectory;
+    TTempFolder FFolder;
+    const std::filesystem::path& FDirectory = FFolder.Path();
 };
 
 TEST_F(ProcessPathSearchPosix, FindsTheProgramInPath)
