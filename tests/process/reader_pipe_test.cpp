@@ -268,9 +268,9 @@ TEST_F(ReaderPipeTest, SixtyFourMiBArriveComplete)
         HasPending = true;
     };
     Start();
-    // Far longer than it takes alone: under Wine or a sanitizer, on a small
-    // machine running the other suites at the same time, 64 MiB take a while.
-    ASSERT_TRUE(WaitUntil("the end of 64 MiB", [&] { return Owner.Finished == 1; }, 100s));
+    // Under Wine or a sanitizer, on a small machine running the other suites
+    // at the same time, 64 MiB take a while: this test has a longer limit.
+    ASSERT_TRUE(WaitUntil("the end of 64 MiB", [&] { return Owner.Finished == 1; }, testsupport::kLongWaitLimit));
     Writer.join();
     if (HasPending)
         Complete(Pending);

@@ -19,10 +19,13 @@ namespace testsupport {
 
 using namespace std::chrono_literals;
 
-// Long enough for any single step of a test on a small loaded machine under
-// an emulator or a sanitizer; shorter than a test's time limit, so that a
-// step that never happens fails with its description rather than a kill.
-constexpr std::chrono::milliseconds kWaitLimit = 15s;
+// Three quarters of a test's time limit (set by the build, longer under an
+// emulator or a sanitizer): far more than any single step of a test takes on
+// a small loaded machine, yet short enough that a step that never happens
+// fails with its description rather than being stopped by CTest.
+constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(CPS_TEST_TIME_LIMIT) * 3 / 4;
+// The same for the tests that the build names as long (see tests/CMakeLists.txt).
+constexpr std::chrono::milliseconds kLongWaitLimit = kWaitLimit * CPS_LONG_TEST_FACTOR;
 constexpr std::chrono::milliseconds kWaitSlice = 5ms;
 
 // Describes a wait that ran out.
