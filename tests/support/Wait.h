@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,29 @@ constexpr std::chrono::milliseconds kWaitSlice = 5ms;
 // Describes a wait that ran out.
 ::testing::AssertionResult WaitTimedOut(std::string_view What, std::chrono::milliseconds Timeout);
 
-template <class TPredicate>
-[[nodiscard]] ::testing::AssertionResult WaitUntil(std::string_view What, TPredicate Done,
-                                                   std::chrono::milliseconds Timeout = kWaitLimit)
+// The same with another event loop than the application's message queue
+// (a window application's): anything with HandleMessage(time_point), which
+// handles what arrives until then.
+template <class TLoop, class TPredicate>
+[[nodiscard]] ::testing::AssertionResult WaitUntilIn(TLoop& Loop, std::string_view What, TPredicate Done,
+                                                     std::chrono::milliseconds Timeout = kWaitLimit)
 {
-    using TClock = cps::TApplication::TClock;
+    using TClock = std::chrono::steady_clock;
     const auto Deadline = TClock::now() + Timeout;
     // Done() is asked only at moments before the deadline.
     for (auto Now = TClock::now(); Now < Deadline; Now = TClock::now()) {
         if (Done())
             return ::testing::AssertionSuccess();
-        cps::Application->HandleMessage(std::min(Deadline, Now + kWaitSlice));
+        Loop.HandleMessage(std::min(Deadline, Now + kWaitSlice));
     }
     return WaitTimedOut(What, Timeout);
+}
+
+template <class TPredicate>
+[[nodiscard]] ::testing::AssertionResult WaitUntil(std::string_view What, TPredicate Done,
+                                                   std::chrono::milliseconds Timeout = kWaitLimit)
+{
+    return WaitUntilIn(*cps::Application, What, std::move(Done), Timeout);
 }
 
 // Handles the main thread's messages for Time, for a test that shows that
