@@ -111,10 +111,10 @@ TEST(ProcessKill, GrandchildIsOpenedAndKilledByIdAlone)
     ASSERT_NE(Kill, 0u) << os::GetLastError();
     EXPECT_TRUE(os::TerminateProcess(Kill, 0));
     EXPECT_TRUE(CloseAndClear(Kill));
-    EXPECT_TRUE(WaitForProcessEnd(Grandchild, std::chrono::seconds(30)));
+    EXPECT_TRUE(Tree.Process("a1").WaitForEnd());
     // Its ancestors live on.
     for (const char* Role : {"a", "b"})
-        EXPECT_FALSE(WaitForProcessEnd(Tree.Member(Role).ProcessId, std::chrono::milliseconds(0))) << Role;
+        EXPECT_FALSE(Tree.Process(Role).Ended()) << Role;
     Cardinal Code = 0;
     ASSERT_TRUE(os::GetExitCodeProcess(Tree.Root().Info().hProcess, Code));
     EXPECT_EQ(Code, os::kStillActive);

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using testsupport::kWaitLimit;
 using testsupport::WaitUntil;
 
 // A redirected component running the test child's process tree; the members'
@@ -40,12 +39,17 @@ protected:
         Process.Run();
         ASSERT_TRUE(WaitUntil("the tree's pid lines", [this] { return Ready; }));
         ASSERT_EQ(Members.size(), 4u);
+        // Every member waits to be killed: their ids are theirs now.
+        for (const auto& Member : Members) {
+            ASSERT_TRUE(Opened.emplace(Member.first, testsupport::TProcessById(Member.second)).first->second.Opened())
+                << Member.first;
+        }
     }
 
     void TearDown() override
     {
-        for (const auto& Member : Members)
-            testsupport::KillProcessById(Member.second);
+        for (const auto& Member : Opened)
+            Member.second.Kill();
     }
 
     void Collect(const std::string& Line)
@@ -65,6 +69,7 @@ protected:
 
     TConsoleProcess Process{nullptr};
     std::map<std::string, Cardinal> Members;
+    std::map<std::string, testsupport::TProcessById> Opened;
     bool Ready = false;
     std::vector<Cardinal> ExitCodes;
 };
@@ -83,8 +88,8 @@ TEST_F(ProcessTreeTest, TreeIsCollectedLevelByLevelAndKilledDeepestFirst)
     EXPECT_EQ(List[3], Members["a1"]);
 
     Process.TerminateTree();
-    for (const auto& Member : Members)
-        EXPECT_TRUE(testsupport::WaitForProcessEnd(Member.second, kWaitLimit)) << Member.first;
+    for (const auto& Member : Opened)
+        EXPECT_TRUE(Member.second.WaitForEnd()) << Member.first;
     // The watched root's end is reported as after a normal run, with 0.
     ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
@@ -94,7 +99,7 @@ TEST_F(ProcessTreeTest, TreeIsCollectedLevelByLevelAndKilledDeepestFirst)
 TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
 {
     Process.Terminate();
-    EXPECT_TRUE(testsupport::WaitForProcessEnd(Members["root"], kWaitLimit));
+    EXPECT_TRUE(Opened.at("root").WaitForEnd());
     ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     // Its descendants live on until the fixture kills them.

@@ -1,8 +1,8 @@
 #include "support/ChildTree.h"
 
+#include <algorithm>
 #include <sstream>
 
-#include "support/ProcessIds.h"
 
 using namespace cps;
 
@@ -16,20 +16,23 @@ TChildTree::TChildTree() : FRoot(std::make_unique<TChildProcess>(std::vector<Str
         std::istringstream Fields(Line.substr(4));
         std::string Role;
         TTreeMember Member;
-        if (Fields >> Role >> Member.ProcessId >> Member.ParentProcessId)
+        if (Fields >> Role >> Member.ProcessId >> Member.ParentProcessId) {
             FMembers[Role] = Member;
+            FOpened.emplace(Role, TProcessById(Member.ProcessId));
+        }
     }
     FReady = FMembers.size() == 4 && FMembers.count("root") && FMembers.count("a") && FMembers.count("b") &&
-             FMembers.count("a1");
+             FMembers.count("a1") &&
+             std::all_of(FOpened.begin(), FOpened.end(), [](const auto& Opened) { return Opened.second.Opened(); });
 }
 
 TChildTree::~TChildTree()
 {
     // Deepest first, so that no member is left without its killer.
     for (const char* Role : {"a1", "b", "a"}) {
-        const auto It = FMembers.find(Role);
-        if (It != FMembers.end())
-            KillProcessById(It->second.ProcessId);
+        const auto It = FOpened.find(Role);
+        if (It != FOpened.end())
+            It->second.Kill();
     }
     FRoot.reset();
 }

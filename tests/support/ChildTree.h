@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/ChildProcess.h"
+#include "support/ProcessIds.h"
 
 using namespace cps;
 
@@ -29,11 +30,15 @@ public:
     bool Ready() const { return FReady; }
     // By role: "root", "a", "b", "a1".
     TTreeMember Member(const std::string& Role) const;
+    // The member opened as soon as it reported itself, for waiting for its
+    // end; only while Ready().
+    const TProcessById& Process(const std::string& Role) const { return FOpened.at(Role); }
     TChildProcess& Root() { return *FRoot; }
 
 private:
     std::unique_ptr<TChildProcess> FRoot;
     std::map<std::string, TTreeMember> FMembers;
+    std::map<std::string, TProcessById> FOpened;
     bool FReady = false;
 };
 

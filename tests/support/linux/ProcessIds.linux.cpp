@@ -7,29 +7,34 @@
 
 #include <cerrno>
 
-using namespace cps;
-
 namespace testsupport {
 
-bool WaitForProcessEnd(Cardinal ProcessId, std::chrono::milliseconds Timeout)
+TProcessById::TProcessById(Cardinal ProcessId)
+    : FId(ProcessId), FHandle(ProcessId == 0 ? -1 : pidfd_open(static_cast<pid_t>(ProcessId), 0))
+{
+}
+
+TProcessById::~TProcessById()
+{
+    if (Opened())
+        close(static_cast<int>(FHandle));
+}
+
+bool TProcessById::EndsWithin(std::chrono::milliseconds Timeout) const
 {
     // A pidfd becomes readable when its process ends, child or not.
-    const int Fd = pidfd_open(static_cast<pid_t>(ProcessId), 0);
-    if (Fd < 0)
-        return errno == ESRCH;
-    pollfd Poll{Fd, POLLIN, 0};
+    pollfd Poll{static_cast<int>(FHandle), POLLIN, 0};
     int Result;
     do
         Result = poll(&Poll, 1, static_cast<int>(Timeout.count()));
     while (Result < 0 && errno == EINTR);
-    close(Fd);
     return Result > 0;
 }
 
-void KillProcessById(Cardinal ProcessId)
+void TProcessById::Kill() const
 {
-    if (ProcessId != 0)
-        kill(static_cast<pid_t>(ProcessId), SIGKILL);
+    if (Opened())
+        pidfd_send_signal(static_cast<int>(FHandle), SIGKILL, nullptr, 0);
 }
 
 }  // namespace testsupport

@@ -2,26 +2,36 @@
 
 #include <windows.h>
 
-using namespace cps;
-
 namespace testsupport {
 
-bool WaitForProcessEnd(Cardinal ProcessId, std::chrono::milliseconds Timeout)
+namespace {
+
+HANDLE AsHandle(std::intptr_t Value) { return reinterpret_cast<HANDLE>(Value); }
+
+}  // namespace
+
+TProcessById::TProcessById(Cardinal ProcessId) : FId(ProcessId), FHandle(-1)
 {
-    const HANDLE Process = OpenProcess(SYNCHRONIZE, FALSE, ProcessId);
-    if (!Process)
-        return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-    const DWORD Result = WaitForSingleObject(Process, static_cast<DWORD>(Timeout.count()));
-    CloseHandle(Process);
-    return Result == WAIT_OBJECT_0;
+    // An open handle also keeps the id from being handed out again.
+    if (const HANDLE Process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, ProcessId))
+        FHandle = reinterpret_cast<std::intptr_t>(Process);
 }
 
-void KillProcessById(Cardinal ProcessId)
+TProcessById::~TProcessById()
 {
-    if (const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, ProcessId)) {
-        TerminateProcess(Process, 1);
-        CloseHandle(Process);
-    }
+    if (Opened())
+        CloseHandle(AsHandle(FHandle));
+}
+
+bool TProcessById::EndsWithin(std::chrono::milliseconds Timeout) const
+{
+    return WaitForSingleObject(AsHandle(FHandle), static_cast<DWORD>(Timeout.count())) == WAIT_OBJECT_0;
+}
+
+void TProcessById::Kill() const
+{
+    if (Opened())
+        TerminateProcess(AsHandle(FHandle), 1);
 }
 
 }  // namespace testsupport

@@ -1,0 +1,26 @@
+#include "support/ProcessIds.h"
+
+#include <string>
+
+namespace testsupport {
+
+TProcessById::TProcessById(TProcessById&& Other) noexcept : FId(Other.FId), FHandle(Other.FHandle)
+{
+    Other.FHandle = -1;
+}
+
+::testing::AssertionResult TProcessById::WaitForEnd(std::chrono::milliseconds Timeout) const
+{
+    if (!Opened())
+        return ::testing::AssertionFailure() << "process " << FId << " was not opened";
+    if (EndsWithin(Timeout))
+        return ::testing::AssertionSuccess();
+    return WaitTimedOut("the end of process " + std::to_string(FId), Timeout);
+}
+
+bool TProcessById::Ended() const
+{
+    return Opened() && EndsWithin(std::chrono::milliseconds(0));
+}
+
+}  // namespace testsupport
