@@ -9,6 +9,7 @@
 #include <platform/Messages.h>
 #include <platform/Text.h>
 
+#include "LineDecoder.h"
 #include "ReadThread.h"
 
 namespace cps {
@@ -31,22 +32,6 @@ bool HasByteBelow0E(const char* Data)
     return ((Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80)) != 0;
 }
 
-// True when a character of the ANSI code page surely ends before byte End of
-// Line, whatever follows. A byte below 0x80 is never the first byte of a
-// longer character in UTF-8 or a double-byte code page; one below 0x40 is
-// never a trail byte either, and after another byte below 0x80 it cannot be
-// one.
-bool EndsCharacter(const AnsiString& Line, std::size_t End)
-{
-    const auto Last = static_cast<unsigned char>(Line[End - 1]);
-    if (Last < 0x40)
-        return true;
-    return Last < 0x80 && (End == 1 || static_cast<unsigned char>(Line[End - 2]) < 0x80);
-}
-
-// Room for decoded text that a finished line leaves to the next one.
-constexpr std::size_t kKeptLineCapacity = 65536;
-
 }  // namespace
 
 TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
@@ -56,14 +41,20 @@ TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
 
 TBaseReader::~TBaseReader() = default;
 
+TReader::TReader(TReaderOwner& ACreateProcess)
+    : TBaseReader(ACreateProcess), FDecoder(std::make_unique<TLineDecoder>())
+{
+}
+
+TReader::~TReader() = default;
+
 void TReader::CreateThread(THandle AReadHandle)
 {
     Terminate();
     FStartsOnNewLine = true;
     FCurrentLine.clear();
     FCursorPosition = 0;
-    FStableBytes = 0;
-    FStableChars = 0;
+    FDecoder->Reset();
     FLinePending = false;
 
     TReadThread* Thread = nullptr;
@@ -259,10 +250,7 @@ void TReader::FlushRun(const char* Run, Cardinal Count)
     if (Count == 0)
         return;
     const auto Cursor = static_cast<std::size_t>(FCursorPosition);
-    if (Cursor < FStableBytes) {
-        FStableBytes = 0;
-        FStableChars = 0;
-    }
+    FDecoder->Rewrite(Cursor);
     // Overwrites what lies under the cursor and appends the rest, so that no
     // byte of the line is filled before it is written.
     const std::size_t Overwritten = std::min<std::size_t>(Count, FCurrentLine.size() - Cursor);
@@ -277,28 +265,10 @@ void TReader::PutTab()
     FlushRun(kTab, sizeof kTab);
 }
 
-const String& TReader::DecodeLine()
-{
-    const std::size_t Size = FCurrentLine.size();
-    std::size_t Boundary = Size;
-    while (Boundary > FStableBytes && !EndsCharacter(FCurrentLine, Boundary))
-        --Boundary;
-    // Decoded in place: FLineText keeps its capacity from line to line.
-    FLineText.resize(FStableChars);
-    if (Boundary > FStableBytes) {
-        AppendAnsiToString(FLineText, FCurrentLine.data() + FStableBytes, Boundary - FStableBytes);
-        FStableBytes = Boundary;
-        FStableChars = FLineText.size();
-    }
-    if (Size > Boundary)
-        AppendAnsiToString(FLineText, FCurrentLine.data() + Boundary, Size - Boundary);
-    return FLineText;
-}
-
 void TReader::EmitLine(bool LineEnded)
 {
     FLinePending = false;
-    const String& Text = DecodeLine();
+    const String& Text = FDecoder->Decode(FCurrentLine);
     if (!FCreateProcess.OwnerData()) {
         const Integer Count = FConsoleOutput->Count();
         if (!FStartsOnNewLine && Count > 0)
@@ -311,12 +281,7 @@ void TReader::EmitLine(bool LineEnded)
     if (LineEnded) {
         FCurrentLine.clear();
         FCursorPosition = 0;
-        FStableBytes = 0;
-        FStableChars = 0;
-        // The text keeps its room for the next line, unless an unusually
-        // long line made it large.
-        if (FLineText.capacity() > kKeptLineCapacity)
-            FLineText = String();
+        FDecoder->Reset();
     }
     FStartsOnNewLine = LineEnded;
 }

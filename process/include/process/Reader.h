@@ -12,6 +12,7 @@
 
 namespace cps {
 
+class TLineDecoder;
 class TReadThread;
 
 class TBaseReader : public TObject {
@@ -37,7 +38,9 @@ protected:
 
 class TReader : public TBaseReader {
 public:
-    using TBaseReader::TBaseReader;
+    explicit TReader(TReaderOwner& ACreateProcess);
+    // Does not stop the thread: the owner calls Terminate first.
+    ~TReader() override;
 
     // Resets the line state and starts a read thread on AReadHandle, which the
     // thread owns from now on. Its notifications go to the owner's window.
@@ -93,11 +96,6 @@ private:
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
-    // The decoded line: FLineText's first FStableChars units are the decoding
-    // of FCurrentLine's first FStableBytes bytes, which end at a character
-    // boundary and have not been written since. A line that only grows is so
-    // decoded once, not again at every publish.
-    const String& DecodeLine();
 
     bool FDraining = false;
     // Set while the chunk-end publish waits for the drain to end (it is only
@@ -108,9 +106,8 @@ private:
     AnsiString FTakenOver;
     std::size_t FTakenOverStart = 0;
     bool FFinishPending = false;
-    String FLineText;
-    std::size_t FStableBytes = 0;
-    std::size_t FStableChars = 0;
+    // The text of FCurrentLine.
+    std::unique_ptr<TLineDecoder> FDecoder;
 };
 
 }  // namespace cps

@@ -1,0 +1,61 @@
+#include "LineDecoder.h"
+
+#include <platform/Text.h>
+
+namespace cps {
+
+namespace {
+
+// True when a character of the ANSI code page surely ends before byte End of
+// Line, whatever follows. A byte below 0x80 is never the first byte of a
+// longer character in UTF-8 or a double-byte code page; one below 0x40 is
+// never a trail byte either, and after another byte below 0x80 it cannot be
+// one.
+bool EndsCharacter(const AnsiString& Line, std::size_t End)
+{
+    const auto Last = static_cast<unsigned char>(Line[End - 1]);
+    if (Last < 0x40)
+        return true;
+    return Last < 0x80 && (End == 1 || static_cast<unsigned char>(Line[End - 2]) < 0x80);
+}
+
+// Room for decoded text that a finished line leaves to the next one.
+constexpr std::size_t kKeptLineCapacity = 65536;
+
+}  // namespace
+
+const String& TLineDecoder::Decode(const AnsiString& Line)
+{
+    const std::size_t Size = Line.size();
+    std::size_t Boundary = Size;
+    while (Boundary > FStableBytes && !EndsCharacter(Line, Boundary))
+        --Boundary;
+    // Decoded in place: FText keeps its capacity from line to line.
+    FText.resize(FStableChars);
+    if (Boundary > FStableBytes) {
+        AppendAnsiToString(FText, Line.data() + FStableBytes, Boundary - FStableBytes);
+        FStableBytes = Boundary;
+        FStableChars = FText.size();
+    }
+    if (Size > Boundary)
+        AppendAnsiToString(FText, Line.data() + Boundary, Size - Boundary);
+    return FText;
+}
+
+void TLineDecoder::Rewrite(std::size_t Offset)
+{
+    if (Offset < FStableBytes) {
+        FStableBytes = 0;
+        FStableChars = 0;
+    }
+}
+
+void TLineDecoder::Reset()
+{
+    FStableBytes = 0;
+    FStableChars = 0;
+    if (FText.capacity() > kKeptLineCapacity)
+        FText = String();
+}
+
+}  // namespace cps

@@ -1,0 +1,32 @@
+// The text of the line being assembled, decoded from the ANSI code page.
+#pragma once
+
+#include <cstddef>
+
+#include <platform/Types.h>
+
+namespace cps {
+
+// A line is published again and again while it grows; its first bytes that
+// end at a character boundary and have not been written since the last
+// decode are not decoded again, so a line that only grows is decoded once.
+class TLineDecoder {
+public:
+    // The text of Line. Its first bytes are taken to be those of the last
+    // call unless Rewrite said otherwise.
+    const String& Decode(const AnsiString& Line);
+    // The bytes of the line from Offset on are about to be overwritten.
+    void Rewrite(std::size_t Offset);
+    // A new line starts. The text keeps its room for it, unless an unusually
+    // long line made it large.
+    void Reset();
+
+private:
+    // FText's first FStableChars units are the decoding of the line's first
+    // FStableBytes bytes.
+    String FText;
+    std::size_t FStableBytes = 0;
+    std::size_t FStableChars = 0;
+};
+
+}  // namespace cps

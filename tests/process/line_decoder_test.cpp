@@ -1,0 +1,44 @@
+// The incremental line decoder against decoding the whole line every time.
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <platform/Text.h>
+
+#include "LineDecoder.h"
+
+using namespace cps;
+
+namespace {
+
+TEST(LineDecoder, MatchesAWholeDecodeWhileTheLineGrowsAndIsOverwritten)
+{
+    // Multi-byte characters of the code page cut at every byte, ASCII and
+    // bytes that start or continue nothing.
+    std::vector<std::string> Pieces = {"a", "xyz", "\x80", "\xff", "\xc3", "@"};
+    for (const String& Character : {String(u"\u00e9"), String(u"\u20ac"), String(u"\u65e5"), String(u"\U0001f600")}) {
+        const AnsiString Encoded = StringToAnsi(Character);
+        if (AnsiToString(Encoded) == Character)
+            for (std::size_t Cut = 0; Cut <= Encoded.size(); ++Cut)
+                Pieces.push_back(Encoded.substr(0, Cut)), Pieces.push_back(Encoded.substr(Cut));
+    }
+    std::mt19937 Random(1221);
+    for (int Round = 0; Round < 200; ++Round) {
+        TLineDecoder Decoder;
+        AnsiString Line;
+        for (int Step = 0; Step < 40; ++Step) {
+            const std::string& Piece = Pieces[Random() % Pieces.size()];
+            // Mostly appends; sometimes the piece overwrites bytes from a
+            // position inside the line, as after CR or BS.
+            const std::size_t At = Random() % 4 == 0 ? Random() % (Line.size() + 1) : Line.size();
+            Decoder.Rewrite(At);
+            Line.replace(At, std::min(Piece.size(), Line.size() - At), Piece);
+            ASSERT_EQ(Decoder.Decode(Line), AnsiToString(Line)) << "round " << Round << ", step " << Step;
+        }
+        Decoder.Reset();
+        ASSERT_EQ(Decoder.Decode("next"), u"next");
+    }
+}
+
+}  // namespace
