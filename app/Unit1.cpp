@@ -86,14 +86,17 @@ void TForm1::FormShow(TObject*)
 
 void TForm1::Button1Click(TObject*)
 {
+    // The interpreter's own line end: WriteLn's CR LF would reach a Linux
+    // shell as part of the command.
+    const AnsiString LineEnd = os::InterpreterLineEnd();
     const String T = Edit1->Text();
     bool Sent;
     if (LowerCaseAscii(Trim(T)) == u"cls") {
         Memo1->Clear();
         FNoticeLines = 0;
-        Sent = ConsoleProcess1->WriteLn(AnsiString());
+        Sent = ConsoleProcess1->Write(LineEnd);
     } else {
-        Sent = ConsoleProcess1->WriteLn(StringToAnsi(T));
+        Sent = ConsoleProcess1->Write(StringToAnsi(T) + LineEnd);
     }
     // The edit keeps its text either way: Enter sends it again.
     if (!Sent)

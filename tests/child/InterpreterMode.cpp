@@ -1,9 +1,10 @@
 // A small command interpreter with a fixed, checkable behaviour, for tests of
 // what a window in front of an interpreter shows and sends:
 //   banner "Test interpreter" and "(c) test" on stdout, one line on stderr,
-//   then the prompt "test" ">" (two writes, no line break); for each line read
-//   it echoes the line as typed, then "bytes:" and the hex of every byte read
-//   for it (line end included), and prompts again. Commands:
+//   then the prompt "test>" (no line break); for each line read it echoes the
+//   line as typed (which continues the prompt's line), then "bytes:" and the
+//   hex of every byte read for it (line end included), and prompts again.
+//   Commands:
 //     err TEXT    TEXT as a line on stderr
 //     exit N      ends with exit code N
 // At end of input it ends with 0.
@@ -18,10 +19,7 @@ namespace {
 
 void Prompt()
 {
-    // In two writes, so that a reader sees the prompt line grow.
-    Emit(stdout, "test", 4);
-    PauseMilliseconds(20);
-    Emit(stdout, ">", 1);
+    Emit(stdout, "test>", 5);
 }
 
 std::string Hex(const std::string& Bytes)

@@ -61,8 +61,4 @@ private:
 // The widget that holds a native control's children.
 QWidget* ContainerOf(TNativeControl& Native);
 
-// Called at the end of each turn of the event loop: work a control put off
-// so that it happens once per turn (scrolling a memo to its caret).
-void AfterEventLoopTurn();
-
 }  // namespace cps::gui

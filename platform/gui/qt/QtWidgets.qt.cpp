@@ -10,9 +10,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "TextMemo.h"
 #include "qt/QtControl.qt.h"
@@ -64,7 +64,6 @@ public:
         if (Center)
             CenterOnScreen();
         FWidget->show();
-        FWidget->raise();
         FWidget->activateWindow();
     }
     void Hide() override { FWidget->hide(); }
@@ -110,30 +109,26 @@ public:
     String Text() const override { return FromQString(FWidget->text()); }
 };
 
-class TQtMemo;
-
-// The memos whose caret moved during this turn of the event loop.
-std::unordered_set<TQtMemo*>& MovedCarets()
-{
-    static std::unordered_set<TQtMemo*> Memos;
-    return Memos;
-}
-
 // The text lives in the widget's document; positions are the document's
-// (one character per line break). Moving the caret only records it: the
-// widget's cursor moves, and the view scrolls, once per turn of the event
-// loop, however many lines arrived in it.
+// (one character per line break). Changes made in one turn of the event loop
+// form one edit block, and the caret moves (and the view scrolls) once, when
+// the turn is over: the layout then runs once for all lines that arrived in
+// the turn instead of once per line.
 class TQtMemo : public TQtControl<QPlainTextEdit, TNativeMemo> {
 public:
     explicit TQtMemo(QWidget* Parent) : TQtControl(new QPlainTextEdit(Parent), QPalette::Base)
     {
         // Output only ever grows: an undo history would keep a second copy.
         FWidget->setUndoRedoEnabled(false);
+        FEndOfTurn.setSingleShot(true);
+        FEndOfTurn.setInterval(0);
+        QObject::connect(&FEndOfTurn, &QTimer::timeout, [this] { FinishTurn(); });
     }
-    ~TQtMemo() override { MovedCarets().erase(this); }
+    ~TQtMemo() override { EndEditBlock(); }
 
     void SetText(const String& Text) override
     {
+        EndEditBlock();
         FPendingCaret = -1;
         FWidget->setPlainText(ToQString(ToLineFeeds(Text)));
     }
@@ -155,10 +150,15 @@ public:
 
     void Replace(Integer Start, Integer Length, const String& Text) override
     {
-        QTextCursor Cursor(&Document());
-        Cursor.setPosition(Start);
-        Cursor.setPosition(Start + Length, QTextCursor::KeepAnchor);
-        Cursor.insertText(ToQString(ToLineFeeds(Text)));
+        if (!FInEditBlock) {
+            FEditCursor = QTextCursor(&Document());
+            FEditCursor.beginEditBlock();
+            FInEditBlock = true;
+            FEndOfTurn.start();
+        }
+        FEditCursor.setPosition(Start);
+        FEditCursor.setPosition(Start + Length, QTextCursor::KeepAnchor);
+        FEditCursor.insertText(ToQString(ToLineFeeds(Text)));
     }
     Integer SelStart() const override
     {
@@ -174,7 +174,8 @@ public:
     void SetCaret(Integer Position) override
     {
         FPendingCaret = Position;
-        MovedCarets().insert(this);
+        if (!FEndOfTurn.isActive())
+            FEndOfTurn.start();
     }
     void SetScrollBars(TScrollStyle ScrollBars) override
     {
@@ -189,8 +190,19 @@ public:
     }
     void SetReadOnly(bool ReadOnly) override { FWidget->setReadOnly(ReadOnly); }
 
-    void ApplyCaret()
+private:
+    QTextDocument& Document() const { return *FWidget->document(); }
+
+    void EndEditBlock()
     {
+        if (!FInEditBlock)
+            return;
+        FInEditBlock = false;
+        FEditCursor.endEditBlock();
+    }
+    void FinishTurn()
+    {
+        EndEditBlock();
         if (FPendingCaret < 0 || FWidget.isNull())
             return;
         QTextCursor Cursor = FWidget->textCursor();
@@ -200,10 +212,10 @@ public:
         FWidget->ensureCursorVisible();
     }
 
-private:
-    QTextDocument& Document() const { return *FWidget->document(); }
-
+    QTextCursor FEditCursor;
+    bool FInEditBlock = false;
     Integer FPendingCaret = -1;
+    QTimer FEndOfTurn;
 };
 
 }  // namespace
@@ -211,16 +223,6 @@ private:
 QWidget* ContainerOf(TNativeControl& Native)
 {
     return dynamic_cast<TQtWidgetHolder&>(Native).QtWidget();
-}
-
-void AfterEventLoopTurn()
-{
-    auto& Memos = MovedCarets();
-    while (!Memos.empty()) {
-        TQtMemo* Memo = *Memos.begin();
-        Memos.erase(Memos.begin());
-        Memo->ApplyCaret();
-    }
 }
 
 std::unique_ptr<TNativeForm> CreateNativeForm(TForm& Form)

@@ -8,7 +8,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <memory>
 
 #include <platform/Application.h>
 
@@ -24,10 +23,12 @@ using TClock = TGuiApplication::TClock;
 // window events get their turn.
 constexpr auto kQueueShare = std::chrono::milliseconds(20);
 
+// Never destroyed: it lives until the process ends, as Qt's own globals are
+// gone by the time static objects are destroyed.
 struct TWindowSystem {
-    std::unique_ptr<QApplication> App;
-    std::unique_ptr<QSocketNotifier> QueueNotifier;
-    std::unique_ptr<QTimer> DeadlineTimer;
+    QApplication* App = nullptr;
+    QSocketNotifier* QueueNotifier = nullptr;
+    QTimer* DeadlineTimer = nullptr;
 };
 
 TWindowSystem& WindowSystem()
@@ -42,7 +43,6 @@ void HandleQueue()
     // HandleMessage with a past deadline takes one waiting message, never waits.
     while (Application->HandleMessage(TClock::now()) && TClock::now() < End) {
     }
-    AfterEventLoopTurn();
 }
 
 }  // namespace
@@ -50,13 +50,13 @@ void HandleQueue()
 void InitializeWindowSystem()
 {
     TWindowSystem& System = WindowSystem();
-    if (System.App)
+    if (System.QueueNotifier != nullptr)
         return;
     if (QCoreApplication::instance() == nullptr) {
         static int Argc = 1;
         static char Name[] = "consolewindow";
         static char* Argv[] = {Name, nullptr};
-        System.App = std::make_unique<QApplication>(Argc, Argv);
+        System.App = new QApplication(Argc, Argv);
     }
     // The fonts the forms name, with metric-compatible ones where they are
     // not installed.
@@ -64,10 +64,10 @@ void InitializeWindowSystem()
                                {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-    System.QueueNotifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(Application->WakeHandle()),
-                                                             QSocketNotifier::Read);
-    QObject::connect(System.QueueNotifier.get(), &QSocketNotifier::activated, [] { HandleQueue(); });
-    System.DeadlineTimer = std::make_unique<QTimer>();
+    System.QueueNotifier =
+        new QSocketNotifier(static_cast<qintptr>(Application->WakeHandle()), QSocketNotifier::Read);
+    QObject::connect(System.QueueNotifier, &QSocketNotifier::activated, [] { HandleQueue(); });
+    System.DeadlineTimer = new QTimer;
     System.DeadlineTimer->setSingleShot(true);
 }
 
@@ -96,7 +96,6 @@ bool HandleEvents(TClock::time_point Deadline)
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     Timer.stop();
-    AfterEventLoopTurn();
     return TClock::now() < Deadline;
 }
 
@@ -104,7 +103,6 @@ void ProcessEvents()
 {
     InitializeWindowSystem();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    AfterEventLoopTurn();
 }
 
 void ShowErrorMessage(const String& Title, const String& Message)

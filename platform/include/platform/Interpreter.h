@@ -12,6 +12,9 @@ namespace os {
 String InterpreterCommandLine();
 // The directory it starts in: "C:\" on Windows, "/" on Linux.
 String InterpreterDirectory();
+// What ends a command line for it: CR LF on Windows; LF on Linux, where a
+// shell would take the CR for part of the command's last word.
+AnsiString InterpreterLineEnd();
 }  // namespace os
 
 }  // namespace cps

@@ -36,6 +36,11 @@ String InterpreterDirectory()
     return u"/";
 }
 
+AnsiString InterpreterLineEnd()
+{
+    return "\n";
+}
+
 }  // namespace os
 
 }  // namespace cps

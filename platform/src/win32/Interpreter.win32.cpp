@@ -15,6 +15,11 @@ String InterpreterDirectory()
     return u"C:\\";
 }
 
+AnsiString InterpreterLineEnd()
+{
+    return "\r\n";
+}
+
 }  // namespace os
 
 }  // namespace cps

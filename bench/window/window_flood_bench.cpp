@@ -1,0 +1,129 @@
+// The console window under a flood: the real form in front of /bin/sh runs
+// `cat` of a text file while the benchmark turns the event loop itself and
+// records the longest turn (how long the window could not react), the total
+// time until the text area holds the whole file, and the peak memory.
+//   cps_window_bench                                 1 MiB and 100 MiB
+//   cps_window_bench --benchmark_filter=Flood/1$     the smoke size
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <platform/Text.h>
+
+#include "Unit1.h"
+#include "support/TestEnvironment.h"
+
+using namespace cps;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+// Lines of 100 bytes (99 and LF), numbered, until the file has Mebibytes MiB.
+struct TFloodFile {
+    explicit TFloodFile(long Mebibytes)
+        : Path(std::filesystem::temp_directory_path() / ("cps_flood_" + std::to_string(Mebibytes) + ".txt"))
+    {
+        Lines = Mebibytes * 1024 * 1024 / 100;
+        std::ofstream Out(Path, std::ios::binary);
+        std::string Line(100, 'x');
+        Line.back() = '\n';
+        for (long I = 0; I < Lines; ++I) {
+            const std::string Number = std::to_string(I);
+            std::copy(Number.begin(), Number.end(), Line.begin());
+            Line[Number.size()] = ' ';
+            Out.write(Line.data(), static_cast<std::streamsize>(Line.size()));
+            if (I + 1 == Lines)
+                LastLine = Line.substr(0, 99);
+        }
+    }
+    ~TFloodFile() { std::filesystem::remove(Path); }
+
+    std::filesystem::path Path;
+    long Lines = 0;
+    std::string LastLine;
+};
+
+long PeakResidentKiB()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss;
+}
+
+void Flood(benchmark::State& State)
+{
+    const TFloodFile File(State.range(0));
+    const String LastLine = Utf8ToString(File.LastLine);
+    testsupport::TScopedVariable Shell(u"SHELL", String(u"/bin/sh"));
+    Application->OnException = [&](TObject*, const std::exception& E) { State.SkipWithError(E.what()); };
+
+    for (auto _ : State) {
+        TForm1 Form(nullptr);
+        Form.Show();
+        TMemoLines& Lines = Form.Memo1->Lines();
+        const auto WaitFor = [&](auto Done, std::chrono::seconds Limit, double* LongestTurn) {
+            const auto End = TClock::now() + Limit;
+            while (!Done()) {
+                const auto Start = TClock::now();
+                if (Start > End)
+                    return false;
+                GuiApplication->HandleMessage(Start + std::chrono::milliseconds(5));
+                const double Turn = std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+                if (LongestTurn != nullptr)
+                    *LongestTurn = std::max(*LongestTurn, Turn);
+            }
+            return true;
+        };
+        // The prompt of sh -i: the last line ends with a blank.
+        if (!WaitFor([&] { return Lines.Count() > 0 && Lines[Lines.Count() - 1].ends_with(u" "); },
+                     std::chrono::seconds(20), nullptr)) {
+            State.SkipWithError("no prompt");
+            break;
+        }
+        const Integer Before = Lines.Count();
+        const String Prompt = Lines[Before - 1];
+        Form.Edit1->SetText(u"cat " + Utf8ToString(File.Path.string()));
+        double LongestTurn = 0;
+        const auto Start = TClock::now();
+        Form.Button1->Click();
+        // Complete: the file's lines (the first continues the prompt line),
+        // its last line, then the prompt again.
+        const bool Complete = WaitFor(
+            [&] {
+                const Integer Count = Lines.Count();
+                return Count >= Before + File.Lines && Lines[Count - 1] == Prompt && Lines[Count - 2] == LastLine;
+            },
+            std::chrono::seconds(600), &LongestTurn);
+        const double Total = std::chrono::duration<double>(TClock::now() - Start).count();
+        if (!Complete) {
+            State.SkipWithError("the text never became complete");
+            break;
+        }
+        if (Lines.Count() != Before + File.Lines) {
+            State.SkipWithError("line count differs from the file's");
+            break;
+        }
+        State.counters["longest_turn_ms"] = LongestTurn;
+        State.counters["total_s"] = Total;
+        State.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+        State.counters["MiB_per_s"] = static_cast<double>(State.range(0)) / Total;
+    }
+    Application->OnException = nullptr;
+}
+
+// Qt's offscreen platform: no display needed.
+const bool Offscreen = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK(Flood)->Arg(1)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

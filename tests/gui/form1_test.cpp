@@ -1,0 +1,201 @@
+// The console window's form with the test child as its interpreter: what it
+// shows, and the bytes the interpreter receives for what is typed.
+#include <algorithm>
+
+#include <platform/Interpreter.h>
+#include <process/ConsoleProcess.h>
+
+#include "GuiDriver.h"
+#include "GuiTest.h"
+#include "Unit1.h"
+#include "support/TestEnvironment.h"
+
+using namespace guitest;
+
+namespace {
+
+const String Prompt = u"test>";
+
+// The line the test interpreter shows for a command: the hex of the bytes it
+// received, the interpreter's line end included.
+String BytesLine(const std::string& Command)
+{
+    static const char Digits[] = "0123456789abcdef";
+    String Line = u"bytes:";
+    for (unsigned char C : Command + os::InterpreterLineEnd()) {
+        Line += u' ';
+        Line += static_cast<char16_t>(Digits[C >> 4]);
+        Line += static_cast<char16_t>(Digits[C & 15]);
+    }
+    return Line;
+}
+const std::vector<String> Banner = {u"Test interpreter", u"(c) test", u"warning: this is standard error", Prompt};
+
+class Form1Test : public TGuiTest {
+protected:
+    void SetUp() override
+    {
+        TGuiTest::SetUp();
+        Form = std::make_unique<TForm1>(nullptr);
+        // Every event the form gets, with the lines it shows after it.
+        auto& Reader = Form->ConsoleProcess1->InputReader();
+        Reader.OnRead = [this, Show = Reader.OnRead](TObject* Sender, const String& S, bool StartsOnNewLine) {
+            Show(Sender, S, StartsOnNewLine);
+            Events.push_back({S, StartsOnNewLine, LinesOf(*Form->Memo1)});
+        };
+        Form->Show();
+        ASSERT_TRUE(WaitUntil([&] { return Lines() == Banner; })) << Dump();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        TGuiTest::TearDown();
+    }
+
+    std::vector<String> Lines() const { return LinesOf(*Form->Memo1); }
+
+    // Sends Command as typed into the edit followed by Enter, and waits for
+    // the interpreter's next prompt after the bytes it received.
+    void Send(const String& Command)
+    {
+        Form->Edit1->SetText(Command);
+        Form->Button1Click(Form->Button1);
+    }
+    bool WaitForPromptAfter(const String& BytesLine)
+    {
+        return WaitUntil([&] {
+            const auto L = Lines();
+            const auto Found = std::find(L.begin(), L.end(), BytesLine);
+            return Found != L.end() && L.back() == Prompt && Found + 1 < L.end();
+        });
+    }
+
+    std::string Dump() const
+    {
+        std::string Text;
+        for (const String& Line : Lines())
+            Text += "  |" + std::string(Line.begin(), Line.end()) + "|\n";
+        return "memo:\n" + Text;
+    }
+
+    struct TEvent {
+        String S;
+        bool StartsOnNewLine;
+        std::vector<String> LinesAfter;
+    };
+    std::unique_ptr<TForm1> Form;
+    std::vector<TEvent> Events;
+
+private:
+    testsupport::TScopedVariable FInterpreter{InterpreterVariable(), TestInterpreterValue()};
+};
+
+TEST_F(Form1Test, ShowsTheBannerAndThePromptLineAsItGrows)
+{
+    ASSERT_FALSE(Events.empty());
+    EXPECT_TRUE(Events.back().StartsOnNewLine) << "the prompt starts a line";
+    EXPECT_EQ(Form->Memo1->SelStart(), Form->Memo1->GetTextLen() - 1) << "caret at the end";
+    EXPECT_EQ(Form->ActiveControl(), Form->Edit1);
+    EXPECT_TRUE(Form->Button1->Default());
+
+    // The echo continues the prompt's line: that line is replaced, not added.
+    const std::size_t Prompted = Events.size();
+    Send(u"dir");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("dir"))) << Dump();
+    const TEvent& Grown = Events[Prompted];
+    EXPECT_EQ(Grown.S, Prompt + u"dir");
+    EXPECT_FALSE(Grown.StartsOnNewLine);
+    EXPECT_EQ(Grown.LinesAfter.size(), Banner.size());
+    EXPECT_EQ(Grown.LinesAfter.back(), Prompt + u"dir");
+}
+
+TEST_F(Form1Test, SendsTheTypedTextUntrimmedWithCrLf)
+{
+    struct TCase {
+        String Typed;
+        std::string Bytes;
+    };
+    const TCase Cases[] = {
+        {u"dir", "dir"},
+        {u"  dir", "  dir"},
+        {u"dir \t", "dir \t"},
+        {u"\u00e9", "\xc3\xa9"},
+        {u"", ""},
+    };
+    for (const TCase& Case : Cases) {
+        Send(Case.Typed);
+        ASSERT_TRUE(WaitForPromptAfter(BytesLine(Case.Bytes))) << Dump();
+        EXPECT_EQ(Form->Edit1->Text(), Case.Typed) << "the edit keeps its text";
+    }
+    // The echo continued the prompt line, as an interpreter's echo does.
+    const auto L = Lines();
+    EXPECT_NE(std::find(L.begin(), L.end(), Prompt + u"  dir"), L.end()) << Dump();
+}
+
+TEST_F(Form1Test, ClsInAnyCaseAndWithBlanksClearsAndSendsOnlyCrLf)
+{
+    for (const String Typed : {u"cls", u"CLS", u"  Cls \t", u"\tcLs"}) {
+        Send(u"first");
+        ASSERT_TRUE(WaitForPromptAfter(BytesLine("first"))) << Dump();
+        Send(Typed);
+        // Cleared at once, before the interpreter answers.
+        EXPECT_TRUE(Lines().empty()) << Dump();
+        ASSERT_TRUE(WaitForPromptAfter(BytesLine(""))) << Dump();
+        EXPECT_EQ(Lines(), (std::vector<String>{Prompt, BytesLine(""), Prompt}));
+        EXPECT_EQ(Form->Edit1->Text(), Typed);
+    }
+}
+
+TEST_F(Form1Test, StandardErrorIsInterleavedInTheSameArea)
+{
+    Send(u"err oops");
+    ASSERT_TRUE(WaitForPromptAfter(u"oops")) << Dump();
+    const auto L = Lines();
+    const std::vector<String> Tail(L.end() - 4, L.end());
+    EXPECT_EQ(Tail, (std::vector<String>{Prompt + u"err oops", BytesLine("err oops"), u"oops", Prompt}));
+}
+
+TEST_F(Form1Test, ACommandTooLongForTheInputQueueIsReportedAndKept)
+{
+    // The queue holds 1024 bytes: with CR LF 1022 fit, with LF 1023.
+    const std::size_t Longest = 1024 - os::InterpreterLineEnd().size();
+    const String TooLong(Longest + 1, u'x');
+    Send(TooLong);
+    EXPECT_EQ(Lines().back(), TForm1::SNotSentQueueFull) << Dump();
+    EXPECT_EQ(Form->Edit1->Text(), TooLong);
+
+    // Output that continues the interpreter's line goes to that line, above
+    // the notice; the next lines come after it.
+    Send(u"dir");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("dir"))) << Dump();
+    const auto L = Lines();
+    const std::vector<String> Tail(L.end() - 4, L.end());
+    EXPECT_EQ(Tail, (std::vector<String>{Prompt + u"dir", TForm1::SNotSentQueueFull, BytesLine("dir"), Prompt}));
+
+    Send(String(Longest, u'y'));
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine(std::string(Longest, 'y')))) << "the longest command is sent";
+}
+
+TEST_F(Form1Test, ACommandAfterTheInterpreterEndedIsReportedAndKept)
+{
+    Send(u"exit 3");
+    ASSERT_TRUE(WaitUntil([&] { return Form->ConsoleProcess1->State() == psReady; }));
+    const auto Before = Lines();
+    Send(u"dir");
+    auto After = Lines();
+    ASSERT_EQ(After.size(), Before.size() + 1) << Dump();
+    EXPECT_EQ(After.back(), TForm1::SNotSentEnded);
+    EXPECT_EQ(Form->Edit1->Text(), u"dir");
+}
+
+TEST_F(Form1Test, TypingAndEnterSendTheCommand)
+{
+    ASSERT_TRUE(WaitUntil([&] { return Form->Edit1->Focused(); }));
+    Form->Edit1->SetText(String());
+    TypeText(*Form, u"dir");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("dir"))) << Dump();
+    EXPECT_EQ(Form->Edit1->Text(), u"dir");
+}
+
+}  // namespace
