@@ -13,9 +13,10 @@ namespace {
 
 class EndToEndTest : public TGuiTest, public ::testing::WithParamInterface<String> {};
 
+// sh and bash: "$ " or "# "; cmd.exe: "C:\>".
 bool IsPrompt(const String& Line)
 {
-    return Line.size() >= 2 && (Line.ends_with(u"$ ") || Line.ends_with(u"# ") || Line.ends_with(u"> "));
+    return Line.ends_with(u"$ ") || Line.ends_with(u"# ") || Line.ends_with(u"> ") || Line.ends_with(u":\\>");
 }
 
 TEST_P(EndToEndTest, EchoHelloShowsHelloAndANewPrompt)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <platform/Interpreter.h>
+#include <platform/Text.h>
 #include <process/ConsoleProcess.h>
 
 #include "GuiDriver.h"
@@ -119,7 +120,7 @@ TEST_F(Form1Test, SendsTheTypedTextUntrimmedWithCrLf)
         {u"dir", "dir"},
         {u"  dir", "  dir"},
         {u"dir \t", "dir \t"},
-        {u"\u00e9", "\xc3\xa9"},
+        {u"\u00e9", StringToAnsi(u"\u00e9")},
         {u"", ""},
     };
     for (const TCase& Case : Cases) {
