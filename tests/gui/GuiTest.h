@@ -2,7 +2,7 @@
 // and reading a memo's lines.
 #pragma once
 
-#include <chrono>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,8 +11,9 @@
 
 #include <platform/gui/Forms.h>
 
+#include "support/Wait.h"
+
 using namespace cps;
-using namespace std::chrono_literals;
 
 namespace guitest {
 
@@ -38,10 +39,12 @@ protected:
         Application->OnException = nullptr;
     }
 
+    // Runs the window system's event loop (which also handles the queue's
+    // messages) until Done() or the tests' wait limit.
     template <class TPredicate>
-    bool WaitUntil(TPredicate Done, std::chrono::milliseconds Timeout = 10s)
+    [[nodiscard]] ::testing::AssertionResult WaitUntil(std::string_view What, TPredicate Done)
     {
-        return GuiApplication->WaitUntil(Done, Timeout);
+        return testsupport::WaitUntilIn(*GuiApplication, What, std::move(Done));
     }
 
     std::vector<std::string> Errors;

@@ -148,7 +148,7 @@ protected:
     {
         Form->SetActiveControl(Control);
         Form->Show();
-        ASSERT_TRUE(WaitUntil([&] { return Control->Focused(); })) << "focus never reached the control";
+        ASSERT_TRUE(WaitUntil("the focus on the control", [&] { return Control->Focused(); }));
     }
 
     std::unique_ptr<TForm> Form;

@@ -25,7 +25,7 @@ TEST_P(EndToEndTest, EchoHelloShowsHelloAndANewPrompt)
     TForm1 Form(nullptr);
     Form.Show();
     const auto Lines = [&] { return LinesOf(*Form.Memo1); };
-    ASSERT_TRUE(WaitUntil([&] { return !Lines().empty() && IsPrompt(Lines().back()); }, 20s))
+    ASSERT_TRUE(WaitUntil("the interpreter's prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }))
         << "no prompt; last lines: " << ::testing::PrintToString(Lines());
     const String Prompt = Lines().back();
     const std::size_t Before = Lines().size();
@@ -38,13 +38,13 @@ TEST_P(EndToEndTest, EchoHelloShowsHelloAndANewPrompt)
     // hello on a line of its own (or right after the prompt, for an
     // interpreter that does not echo the command), then the prompt again.
     ASSERT_TRUE(WaitUntil(
+        "hello and a new prompt",
         [&] {
             const auto L = Lines();
             const auto Hello = std::find_if(L.begin() + static_cast<std::ptrdiff_t>(Before) - 1, L.end(),
                                             [&](const String& Line) { return Line == u"hello" || Line == Prompt + u"hello"; });
             return Hello != L.end() && Hello + 1 != L.end() && L.back() == Prompt;
-        },
-        20s))
+        }))
         << ::testing::PrintToString(Lines());
     EXPECT_EQ(Form.Edit1->Text(), u"echo hello");
 }

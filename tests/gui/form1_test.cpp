@@ -45,7 +45,7 @@ protected:
             Events.push_back({S, StartsOnNewLine, LinesOf(*Form->Memo1)});
         };
         Form->Show();
-        ASSERT_TRUE(WaitUntil([&] { return Lines() == Banner; })) << Dump();
+        ASSERT_TRUE(WaitUntil("the banner and the prompt", [&] { return Lines() == Banner; })) << Dump();
     }
     void TearDown() override
     {
@@ -62,9 +62,9 @@ protected:
         Form->Edit1->SetText(Command);
         Form->Button1Click(Form->Button1);
     }
-    bool WaitForPromptAfter(const String& BytesLine)
+    ::testing::AssertionResult WaitForPromptAfter(const String& BytesLine)
     {
-        return WaitUntil([&] {
+        return WaitUntil("the line received and a new prompt", [&] {
             const auto L = Lines();
             const auto Found = std::find(L.begin(), L.end(), BytesLine);
             return Found != L.end() && L.back() == Prompt && Found + 1 < L.end();
@@ -180,7 +180,7 @@ TEST_F(Form1Test, ACommandTooLongForTheInputQueueIsReportedAndKept)
 TEST_F(Form1Test, ACommandAfterTheInterpreterEndedIsReportedAndKept)
 {
     Send(u"exit 3");
-    ASSERT_TRUE(WaitUntil([&] { return Form->ConsoleProcess1->State() == psReady; }));
+    ASSERT_TRUE(WaitUntil("the interpreter's end", [&] { return Form->ConsoleProcess1->State() == psReady; }));
     const auto Before = Lines();
     Send(u"dir");
     auto After = Lines();
@@ -191,7 +191,7 @@ TEST_F(Form1Test, ACommandAfterTheInterpreterEndedIsReportedAndKept)
 
 TEST_F(Form1Test, TypingAndEnterSendTheCommand)
 {
-    ASSERT_TRUE(WaitUntil([&] { return Form->Edit1->Focused(); }));
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
     Form->Edit1->SetText(String());
     TypeText(*Form, u"dir");
     PressEnter(*Form);
