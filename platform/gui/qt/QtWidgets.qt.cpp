@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "TextMemo.h"
 #include "qt/QtControl.qt.h"
@@ -109,11 +110,23 @@ public:
     String Text() const override { return FromQString(FWidget->text()); }
 };
 
+class TQtMemo;
+
+// The memos with changes of this turn of the event loop not yet finished.
+std::unordered_set<TQtMemo*>& OpenTurns()
+{
+    static std::unordered_set<TQtMemo*> Memos;
+    return Memos;
+}
+
 // The text lives in the widget's document; positions are the document's
 // (one character per line break). Changes made in one turn of the event loop
 // form one edit block, and the caret moves (and the view scrolls) once, when
 // the turn is over: the layout then runs once for all lines that arrived in
-// the turn instead of once per line.
+// the turn instead of once per line. The turn ends when the queue's share of
+// the loop is used up (AfterQueueTurn), or else at the next loop iteration
+// (a zero timer; under a flood the queue's descriptor keeps the loop busy
+// and timers may wait).
 class TQtMemo : public TQtControl<QPlainTextEdit, TNativeMemo> {
 public:
     explicit TQtMemo(QWidget* Parent) : TQtControl(new QPlainTextEdit(Parent), QPalette::Base)
@@ -124,7 +137,11 @@ public:
         FEndOfTurn.setInterval(0);
         QObject::connect(&FEndOfTurn, &QTimer::timeout, [this] { FinishTurn(); });
     }
-    ~TQtMemo() override { EndEditBlock(); }
+    ~TQtMemo() override
+    {
+        OpenTurns().erase(this);
+        EndEditBlock();
+    }
 
     void SetText(const String& Text) override
     {
@@ -154,7 +171,7 @@ public:
             FEditCursor = QTextCursor(&Document());
             FEditCursor.beginEditBlock();
             FInEditBlock = true;
-            FEndOfTurn.start();
+            OpenTurn();
         }
         FEditCursor.setPosition(Start);
         FEditCursor.setPosition(Start + Length, QTextCursor::KeepAnchor);
@@ -174,8 +191,7 @@ public:
     void SetCaret(Integer Position) override
     {
         FPendingCaret = Position;
-        if (!FEndOfTurn.isActive())
-            FEndOfTurn.start();
+        OpenTurn();
     }
     void SetScrollBars(TScrollStyle ScrollBars) override
     {
@@ -190,18 +206,10 @@ public:
     }
     void SetReadOnly(bool ReadOnly) override { FWidget->setReadOnly(ReadOnly); }
 
-private:
-    QTextDocument& Document() const { return *FWidget->document(); }
-
-    void EndEditBlock()
-    {
-        if (!FInEditBlock)
-            return;
-        FInEditBlock = false;
-        FEditCursor.endEditBlock();
-    }
     void FinishTurn()
     {
+        OpenTurns().erase(this);
+        FEndOfTurn.stop();
         EndEditBlock();
         if (FPendingCaret < 0 || FWidget.isNull())
             return;
@@ -212,6 +220,21 @@ private:
         FWidget->ensureCursorVisible();
     }
 
+private:
+    QTextDocument& Document() const { return *FWidget->document(); }
+
+    void OpenTurn()
+    {
+        if (OpenTurns().insert(this).second)
+            FEndOfTurn.start();
+    }
+    void EndEditBlock()
+    {
+        if (!FInEditBlock)
+            return;
+        FInEditBlock = false;
+        FEditCursor.endEditBlock();
+    }
     QTextCursor FEditCursor;
     bool FInEditBlock = false;
     Integer FPendingCaret = -1;
@@ -219,6 +242,12 @@ private:
 };
 
 }  // namespace
+
+void AfterQueueTurn()
+{
+    while (!OpenTurns().empty())
+        (*OpenTurns().begin())->FinishTurn();
+}
 
 QWidget* ContainerOf(TNativeControl& Native)
 {
