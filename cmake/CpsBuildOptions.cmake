@@ -1,4 +1,5 @@
-# Compiler and linker settings shared by every target of the project.
+# Compiler and linker settings shared by every target of the project. They are
+# directory settings: an enclosing project's own targets never see them.
 
 # Instrumentation applies to the whole build, GoogleTest included, so that the
 # sanitizers see every frame (ThreadSanitizer needs all code instrumented).
@@ -24,12 +25,6 @@ if(CPS_BUILD_FUZZ)
   # Coverage instrumentation for everything; only the fuzz programs link the
   # fuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
-
-# MinGW programs link their runtime (libgcc, libstdc++, winpthreads) statically
-# so that they run on any Windows, and under Wine, without MinGW's DLLs.
-if(MINGW)
-  add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
 # Warnings and platform defines for the project's own targets (not for

@@ -16,7 +16,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(CPS_WINE_ARCH win32)
 endif()
-set(CPS_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
+set(CPS_WINE_PREFIX "${PROJECT_BINARY_DIR}/wineprefix" CACHE PATH
     "Wine prefix used to run this build's Windows programs")
 set(CPS_WINE_RUN "${PROJECT_SOURCE_DIR}/scripts/wine-run")
 
@@ -25,13 +25,13 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
       "${CPS_WINE_RUN};${CPS_WINE_ARCH};${CPS_WINE_PREFIX}")
 endif()
 
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/wine" @ONLY CONTENT [=[
+file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/wine" @ONLY CONTENT [=[
 #!/bin/sh
 # Runs a Windows program of this build under Wine in the build's own prefix;
 # "--start" / "--stop" keep a Wine server for a whole test run.
 exec "@CPS_WINE_RUN@" @CPS_WINE_ARCH@ "@CPS_WINE_PREFIX@" "$@"
 ]=])
-file(CHMOD "${CMAKE_BINARY_DIR}/wine"
+file(CHMOD "${PROJECT_BINARY_DIR}/wine"
      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
