@@ -1,0 +1,85 @@
+# Installs the build into a fresh prefix, checks what went there, and builds
+# and runs examples/ against it as a user would.
+include("${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake")
+
+set(work "${WORK_DIR}/installed")
+set(prefix "${work}/prefix")
+file(REMOVE_RECURSE "${work}")
+check_run(output "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+
+# Headers: everything under include/ConsoleProcess, only public ones (those of
+# the include/ folders, and the generated version header), all of those of
+# the component and the platform layer.
+file(GLOB_RECURSE installed RELATIVE "${prefix}/include" "${prefix}/include/*")
+file(GLOB_RECURSE public RELATIVE "${SOURCE_DIR}/platform/include" "${SOURCE_DIR}/platform/include/*.h")
+file(GLOB_RECURSE component RELATIVE "${SOURCE_DIR}/process/include" "${SOURCE_DIR}/process/include/*.h")
+list(APPEND public ${component} process/Version.h)
+file(GLOB_RECURSE private RELATIVE "${SOURCE_DIR}"
+  "${SOURCE_DIR}/platform/src/*.h" "${SOURCE_DIR}/platform/gui/*.h" "${SOURCE_DIR}/process/src/*.h")
+list(TRANSFORM private REPLACE "^.*/" "")
+foreach(header IN LISTS installed)
+  if(NOT header MATCHES "^ConsoleProcess/(.*)$")
+    message(FATAL_ERROR "installed outside include/ConsoleProcess: include/${header}")
+  endif()
+  set(header "${CMAKE_MATCH_1}")
+  get_filename_component(name "${header}" NAME)
+  if(name IN_LIST private)
+    message(FATAL_ERROR "private header installed: include/ConsoleProcess/${header}")
+  endif()
+  if(NOT header IN_LIST public)
+    message(FATAL_ERROR "installed, but no public header: include/ConsoleProcess/${header}")
+  endif()
+endforeach()
+file(GLOB needed RELATIVE "${SOURCE_DIR}/platform/include" "${SOURCE_DIR}/platform/include/platform/*.h")
+list(APPEND needed ${component} process/Version.h)
+foreach(header IN LISTS needed)
+  if(NOT "ConsoleProcess/${header}" IN_LIST installed)
+    message(FATAL_ERROR "public header not installed: ${header}")
+  endif()
+endforeach()
+list(LENGTH installed count)
+message(STATUS "${count} public headers installed, no private one")
+
+# The examples, found through find_package. A cross build searches its own
+# root only (CMAKE_FIND_ROOT_PATH), so it is told where the package is.
+file(GLOB_RECURSE config "${prefix}/*/ConsoleProcessConfig.cmake")
+if(NOT config)
+  message(FATAL_ERROR "no ConsoleProcessConfig.cmake installed under ${prefix}")
+endif()
+if(TOOLCHAIN_FILE)
+  get_filename_component(config_dir "${config}" DIRECTORY)
+  set(find "-DConsoleProcess_DIR=${config_dir}")
+else()
+  set(find "-DCMAKE_PREFIX_PATH=${prefix}")
+endif()
+check_configure_and_build("${SOURCE_DIR}/examples" "${work}/examples"
+  "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "${find}")
+
+if(TARGET_WINDOWS)
+  set(command "cmd /c echo one& echo two>&2& exit 3")
+  set(lines "one\ntwo\nexit code 3\n")
+  set(interpreter "cmd")
+else()
+  # No semicolons: they would split the CMake argument.
+  set(command "sh -c 'echo one && echo two >&2 && printf \"a\\tb\" && exit 3'")
+  set(lines "one\ntwo\na        b\nexit code 3\n")
+  set(interpreter "sh")
+endif()
+set(talk "> echo hello\n< [^\n]*hello\n> echo from\n< [^\n]*from\n> echo WriteLn\n< [^\n]*WriteLn\n")
+foreach(example run_command talk_to_child)
+  check_no_runtime_dll("${work}/examples/${example}")
+endforeach()
+check_program_output("${work}/examples/run_command" "${lines}" "${command}")
+check_program_output("${work}/examples/talk_to_child" "${talk}" "${interpreter}")
+
+# pkg-config, for a native build: the same example built by hand.
+if(PKG_CONFIG AND NOT TOOLCHAIN_FILE)
+  file(GLOB_RECURSE pc "${prefix}/*/consoleprocess.pc")
+  get_filename_component(pc_dir "${pc}" DIRECTORY)
+  check_run(flags "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}"
+            "${PKG_CONFIG}" --cflags --libs consoleprocess)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  check_run(output "${CXX_COMPILER}" -std=c++20 -o "${work}/run_command_pkg_config"
+            "${SOURCE_DIR}/examples/run_command.cpp" ${flags})
+  check_program_output("${work}/run_command_pkg_config" "${lines}" "${command}")
+endif()
