@@ -46,8 +46,8 @@ file(GLOB_RECURSE config "${prefix}/*/ConsoleProcessConfig.cmake")
 if(NOT config)
   message(FATAL_ERROR "no ConsoleProcessConfig.cmake installed under ${prefix}")
 endif()
+get_filename_component(config_dir "${config}" DIRECTORY)
 if(TOOLCHAIN_FILE)
-  get_filename_component(config_dir "${config}" DIRECTORY)
   set(find "-DConsoleProcess_DIR=${config_dir}")
 else()
   set(find "-DCMAKE_PREFIX_PATH=${prefix}")
@@ -71,6 +71,15 @@ foreach(example run_command talk_to_child)
 endforeach()
 check_program_output("${work}/examples/run_command" "${lines}" "${command}")
 check_program_output("${work}/examples/talk_to_child" "${talk}" "${interpreter}")
+
+# The window layer, when this build has one: the package's component Gui
+# (which finds Qt on Linux).
+if(EXISTS "${config_dir}/ConsoleProcessGuiTargets.cmake")
+  check_configure_and_build("${CMAKE_CURRENT_LIST_DIR}/uses_gui" "${work}/uses_gui"
+    "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "${find}")
+  check_no_runtime_dll("${work}/uses_gui/uses_gui")
+  check_program_output("${work}/uses_gui/uses_gui" "")
+endif()
 
 # pkg-config, for a native build: the same example built by hand.
 if(PKG_CONFIG AND NOT TOOLCHAIN_FILE)
