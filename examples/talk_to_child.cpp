@@ -56,15 +56,13 @@ int main(int argc, char** argv)
             // Events arrive while the application's queue is pumped; wait
             // for the line that ends with the word, for ten seconds at most.
             const String Word16 = Utf8ToString(Word);
+            const auto Deadline = TApplication::TClock::now() + 10s;
             const String* Answer = nullptr;
-            Application->WaitUntil(
-                [&] {
-                    for (const String& Line : Screen)
-                        if (EndsWith(Line, Word16))
-                            Answer = &Line;
-                    return Answer != nullptr;
-                },
-                10s);
+            while (!Answer && Application->HandleMessage(Deadline)) {
+                for (const String& Line : Screen)
+                    if (EndsWith(Line, Word16))
+                        Answer = &Line;
+            }
             if (!Answer) {
                 std::fprintf(stderr, "talk_to_child: no answer to \"%s\"\n", Command.c_str());
                 return 1;
