@@ -1,5 +1,6 @@
-# Installs the build into a fresh prefix, checks what went there, and builds
-# and runs examples/ against it as a user would.
+# Installs the build into a fresh prefix, checks what went there (only public
+# headers, each compiling on its own), and builds and runs examples/ against
+# it as a user would.
 include("${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake")
 
 set(work "${WORK_DIR}/installed")
@@ -80,6 +81,34 @@ if(EXISTS "${config_dir}/ConsoleProcessGuiTargets.cmake")
   check_no_runtime_dll("${work}/uses_gui/uses_gui")
   check_program_output("${work}/uses_gui/uses_gui" "")
 endif()
+
+# Each installed header compiles on its own: one source file per header, in
+# a project that uses the package (with the window layer when installed).
+set(headers_project "${work}/headers-source")
+set(sources)
+set(index 0)
+foreach(header IN LISTS installed)
+  string(REGEX REPLACE "^ConsoleProcess/" "" header "${header}")
+  math(EXPR index "${index} + 1")
+  file(WRITE "${headers_project}/header${index}.cpp" "#include <${header}>\n")
+  list(APPEND sources "header${index}.cpp")
+endforeach()
+set(libraries ConsoleProcess::ConsoleProcess)
+set(components)
+if(EXISTS "${config_dir}/ConsoleProcessGuiTargets.cmake")
+  set(libraries ConsoleProcess::Gui ConsoleProcess::ConsoleProcess)
+  set(components COMPONENTS Gui)
+endif()
+file(WRITE "${headers_project}/CMakeLists.txt" "\
+cmake_minimum_required(VERSION 3.25)
+project(CompilesEachHeader LANGUAGES CXX)
+find_package(ConsoleProcess CONFIG REQUIRED ${components})
+add_library(each_header OBJECT ${sources})
+target_link_libraries(each_header PRIVATE ${libraries})
+")
+check_configure_and_build("${headers_project}" "${work}/headers"
+  "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "${find}")
+message(STATUS "each of the ${index} installed headers compiles on its own")
 
 # pkg-config, for a native build: the same example built by hand.
 if(PKG_CONFIG AND NOT TOOLCHAIN_FILE)
