@@ -32,7 +32,13 @@ public:
 };
 
 // A failing OS call: the OS error code (Windows GetLastError, Linux errno or
-// the Windows-style codes the platform layer reports) and its system message.
+// one of the layer's own codes) and its system message.
+//
+// The layer's own codes are the kError... constants of its headers. On
+// Windows they are the system's codes. On Linux, where they are no errno
+// values, they lie apart from errno's range (kOwnErrorBase + the Windows code
+// where there is one), so that every code keeps its own text: the broken
+// pipe's 109, say, is errno's ETOOMANYREFS there.
 class EOSError : public Exception {
 public:
     EOSError(Cardinal AErrorCode, String AMessage);
@@ -41,6 +47,9 @@ public:
 private:
     Cardinal FErrorCode;
 };
+
+// Linux: where the layer's own error codes start; errno values stay below it.
+constexpr Cardinal kOwnErrorBase = 0x20000000;
 
 namespace os {
 // The calling thread's last OS error, as left by the last failing os:: call.

@@ -6,9 +6,10 @@
 
 namespace cps {
 
-// The pipe errors are reported the Windows way on both backends.
-constexpr Cardinal kErrorBrokenPipe = 109;  // read: the writing side is closed (end of data)
-constexpr Cardinal kErrorNoData = 232;      // write: the reading side is closed
+// The pipe errors are reported the Windows way on both backends: the Windows
+// codes there, the layer's own codes on Linux (Errors.h).
+extern const Cardinal kErrorBrokenPipe;  // read: the writing side is closed (end of data)
+extern const Cardinal kErrorNoData;      // write: the reading side is closed
 constexpr Cardinal kWaitFailed = 0xFFFFFFFF;
 constexpr Cardinal kWaitTimeout = 0x102;
 constexpr Cardinal kInfinite = 0xFFFFFFFF;

@@ -11,8 +11,9 @@ namespace cps {
 
 // The first message number free for a program's own use.
 constexpr Cardinal kUserMessage = 0x0400;
-// The last error of a post to a window that does not exist (also on Linux).
-constexpr Cardinal kErrorInvalidWindowHandle = 1400;
+// The last error of a post to a window that does not exist (on Linux one of
+// the layer's own codes, Errors.h).
+extern const Cardinal kErrorInvalidWindowHandle;
 
 // Message parameters are wide enough for a pointer.
 struct TMessage {

@@ -2,6 +2,7 @@
 // OS about its child, shaped after the Windows ones on both backends.
 #pragma once
 
+#include <platform/Errors.h>
 #include <platform/Types.h>
 
 namespace cps {
@@ -127,6 +128,21 @@ bool TerminateProcess(THandle Process, Cardinal ExitCode);
 // hands it to a reaper thread of the platform layer. No child of this program
 // is ever left a zombie, no SIGCHLD handler is installed, and children the
 // host program starts itself are left alone.
+//
+// The host program's part of that contract on Linux: it leaves the children
+// it did not start to this layer. A child's exit status can be collected only
+// once, by its parent process, and the system discards it for a program that
+// ignores SIGCHLD. So:
+// - a program that ignores SIGCHLD (SIG_IGN, or SA_NOCLDWAIT) cannot start
+//   children here: StartProcess fails with kErrorChildSignalIgnored;
+// - a program that waits for any child (waitpid(-1, ...), wait(), a SIGCHLD
+//   handler that reaps whatever ended) takes the exit status of this layer's
+//   children too: GetExitCodeProcess then fails with
+//   kErrorChildCollectedElsewhere instead of reporting a made-up code (and a
+//   start whose child was collected before its handle was opened fails so).
+// Waiting for its own children by pid (waitpid(Pid, ...)) is fine.
+constexpr Cardinal kErrorChildSignalIgnored = kOwnErrorBase + 0x10001;
+constexpr Cardinal kErrorChildCollectedElsewhere = kOwnErrorBase + 0x10002;
 
 }  // namespace os
 

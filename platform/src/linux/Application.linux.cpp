@@ -30,25 +30,24 @@ TWake WaitForHandleOrMessage(THandle Handle, TApplication::TClock::time_point De
         Fds[Count++] = pollfd{Fd, POLLIN, 0};
     }
     Fds[Count++] = pollfd{posix::TMessageQueue::Instance().WakeDescriptor(), POLLIN, 0};
-    for (;;) {
+    // The time left is worked out again for each poll, also after a signal.
+    const int Ready = posix::RetryOnInterrupt([&] {
         const Cardinal Milliseconds = MillisecondsUntil(Deadline);
-        const int Ready = poll(Fds, Count, Milliseconds == kInfinite ? -1 : static_cast<int>(Milliseconds));
-        if (Ready < 0) {
-            if (errno == EINTR)
-                continue;
-            posix::SetLastErrorFromErrno();
-            RaiseLastOSError(u"poll");
-        }
-        if (Ready == 0)
-            return TWake::Timeout;
-        if (Handle != 0 && (Fds[0].revents & POLLNVAL)) {
-            os::SetLastError(EBADF);
-            RaiseLastOSError(u"poll");
-        }
-        if (Handle != 0 && Fds[0].revents != 0)
-            return TWake::Handle;
-        return TWake::Message;
+        return poll(Fds, Count, Milliseconds == kInfinite ? -1 : static_cast<int>(Milliseconds));
+    });
+    if (Ready < 0) {
+        posix::SetLastErrorFromErrno();
+        RaiseLastOSError(u"poll");
     }
+    if (Ready == 0)
+        return TWake::Timeout;
+    if (Handle != 0 && (Fds[0].revents & POLLNVAL)) {
+        os::SetLastError(EBADF);
+        RaiseLastOSError(u"poll");
+    }
+    if (Handle != 0 && Fds[0].revents != 0)
+        return TWake::Handle;
+    return TWake::Message;
 }
 
 THandle WakeHandle()

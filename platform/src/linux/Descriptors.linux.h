@@ -1,6 +1,8 @@
 // Helpers for the descriptors that stand for handles on Linux.
 #pragma once
 
+#include <cerrno>
+
 #include <platform/Types.h>
 
 namespace cps {
@@ -18,6 +20,27 @@ int HandleDescriptor(THandle Handle);
 
 // Records errno as the calling thread's last error.
 void SetLastErrorFromErrno();
+
+// Makes a system call again for as long as a signal interrupts it; returns
+// its last result (negative with errno set on failure). Not for close(),
+// which releases the descriptor even when interrupted.
+template <typename TCall>
+auto RetryOnInterrupt(TCall&& Call)
+{
+    decltype(Call()) Result;
+    do
+        Result = Call();
+    while (Result < 0 && errno == EINTR);
+    return Result;
+}
+
+// Sets an eventfd (non-blocking): adds 1 to its counter, which makes it
+// readable. A counter at its limit is set already. False with errno set on
+// failure.
+bool SetEventDescriptor(int Fd);
+// Clears an eventfd (non-blocking): empties its counter; one that is already
+// clear stays so. False with errno set on failure.
+bool ClearEventDescriptor(int Fd);
 
 }  // namespace posix
 

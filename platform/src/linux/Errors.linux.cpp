@@ -1,5 +1,5 @@
 // The last error is kept per thread, like the Windows one; failing calls set it
-// from errno, or to the Windows code where one is reported the Windows way.
+// from errno, or to one of the layer's own codes, which lie above errno's.
 #include <platform/Errors.h>
 
 #include <cstring>
@@ -7,14 +7,28 @@
 
 #include <platform/Handles.h>
 #include <platform/Messages.h>
+#include <platform/Process.h>
 #include <platform/Text.h>
 
 namespace cps {
 
+// The layer's own codes, apart from errno's range.
+const Cardinal kErrorBrokenPipe = kOwnErrorBase + 109;
+const Cardinal kErrorNoData = kOwnErrorBase + 232;
+const Cardinal kErrorInvalidWindowHandle = kOwnErrorBase + 1400;
+
 namespace os {
 
 namespace {
+
 thread_local Cardinal LastError = 0;
+
+String DecimalText(Cardinal Value)
+{
+    const std::string Digits = std::to_string(Value);
+    return String(Digits.begin(), Digits.end());
+}
+
 }  // namespace
 
 Cardinal GetLastError()
@@ -29,12 +43,20 @@ void SetLastError(Cardinal ErrorCode)
 
 String SysErrorMessage(Cardinal ErrorCode)
 {
-    switch (ErrorCode) {
-    case kErrorBrokenPipe: return u"The pipe has been ended.";
-    case kErrorNoData: return u"The pipe is being closed.";
-    case kErrorInvalidWindowHandle: return u"Invalid window handle.";
-    default: break;
-    }
+    if (ErrorCode == kErrorBrokenPipe)
+        return u"The pipe has been ended.";
+    if (ErrorCode == kErrorNoData)
+        return u"The pipe is being closed.";
+    if (ErrorCode == kErrorInvalidWindowHandle)
+        return u"Invalid window handle.";
+    if (ErrorCode == kErrorChildSignalIgnored)
+        return u"This program ignores SIGCHLD (SIG_IGN or SA_NOCLDWAIT), so the system would discard a child's "
+               u"exit status; no child is started.";
+    if (ErrorCode == kErrorChildCollectedElsewhere)
+        return u"The child's exit status was collected elsewhere in this program (SIGCHLD ignored, or a wait for "
+               u"any child), so its exit code is unknown.";
+    if (ErrorCode >= kOwnErrorBase)
+        return u"Unknown error " + DecimalText(ErrorCode);
     char Buffer[256];
     // The GNU variant: returns either Buffer or a static text.
     const char* Text = strerror_r(static_cast<int>(ErrorCode), Buffer, sizeof Buffer);

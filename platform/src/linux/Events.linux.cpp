@@ -47,13 +47,7 @@ bool SetEvent(THandle Event)
     if (Fd < 0)
         return false;
     EventSequence.fetch_add(1, std::memory_order_acq_rel);
-    const std::uint64_t One = 1;
-    ssize_t Result;
-    do
-        Result = write(Fd, &One, sizeof One);
-    while (Result < 0 && errno == EINTR);
-    // EAGAIN: the counter is at its limit, so the event is set anyway.
-    if (Result < 0 && errno != EAGAIN) {
+    if (!posix::SetEventDescriptor(Fd)) {
         posix::SetLastErrorFromErrno();
         return false;
     }
@@ -65,13 +59,7 @@ bool ResetEvent(THandle Event)
     const int Fd = posix::HandleDescriptor(Event);
     if (Fd < 0)
         return false;
-    std::uint64_t Count;
-    ssize_t Result;
-    do
-        Result = read(Fd, &Count, sizeof Count);
-    while (Result < 0 && errno == EINTR);
-    // EAGAIN: it was not set.
-    if (Result < 0 && errno != EAGAIN) {
+    if (!posix::ClearEventDescriptor(Fd)) {
         posix::SetLastErrorFromErrno();
         return false;
     }
@@ -93,16 +81,18 @@ Cardinal WaitForAny(const THandle* Handles, Cardinal Count, Cardinal Millisecond
     }
     using TClock = std::chrono::steady_clock;
     const auto Deadline = TClock::now() + std::chrono::milliseconds(Milliseconds);
-    for (;;) {
+    // The time left is worked out again for each poll, also after a signal.
+    const auto PollUntilDeadline = [&] {
         int Timeout = -1;
         if (Milliseconds != kInfinite) {
             const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count();
             Timeout = Left <= 0 ? 0 : static_cast<int>(std::min<decltype(Left)>(Left, 0x7FFFFFFF));
         }
-        const int Ready = poll(Fds, Count, Timeout);
+        return poll(Fds, Count, Timeout);
+    };
+    for (;;) {
+        const int Ready = posix::RetryOnInterrupt(PollUntilDeadline);
         if (Ready < 0) {
-            if (errno == EINTR)
-                continue;
             posix::SetLastErrorFromErrno();
             return kWaitFailed;
         }

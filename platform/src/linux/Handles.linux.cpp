@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include <platform/Errors.h>
@@ -44,6 +45,20 @@ void SetLastErrorFromErrno()
     os::SetLastError(static_cast<Cardinal>(errno));
 }
 
+bool SetEventDescriptor(int Fd)
+{
+    const std::uint64_t One = 1;
+    const ssize_t Result = RetryOnInterrupt([&] { return write(Fd, &One, sizeof One); });
+    return Result >= 0 || errno == EAGAIN;
+}
+
+bool ClearEventDescriptor(int Fd)
+{
+    std::uint64_t Count;
+    const ssize_t Result = RetryOnInterrupt([&] { return read(Fd, &Count, sizeof Count); });
+    return Result >= 0 || errno == EAGAIN;
+}
+
 }  // namespace posix
 
 namespace {
@@ -78,10 +93,7 @@ public:
         if (FWasPending)
             return;
         const timespec NoWait{0, 0};
-        int Result;
-        do
-            Result = sigtimedwait(&FPipeSet, nullptr, &NoWait);
-        while (Result < 0 && errno == EINTR);
+        posix::RetryOnInterrupt([&] { return sigtimedwait(&FPipeSet, nullptr, &NoWait); });
     }
 
 private:
@@ -157,10 +169,7 @@ bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead)
     const int Fd = posix::HandleDescriptor(Handle);
     if (Fd < 0)
         return false;
-    ssize_t Result;
-    do
-        Result = read(Fd, Buffer, Size);
-    while (Result < 0 && errno == EINTR);
+    const ssize_t Result = posix::RetryOnInterrupt([&] { return read(Fd, Buffer, Size); });
     if (Result < 0) {
         posix::SetLastErrorFromErrno();
         return false;
@@ -184,10 +193,8 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
     // A blocking write may still return early when a signal interrupts it;
     // like WriteFile, this one writes everything unless the pipe fails.
     do {
-        const ssize_t Result = write(Fd, Bytes + Done, Size - Done);
+        const ssize_t Result = posix::RetryOnInterrupt([&] { return write(Fd, Bytes + Done, Size - Done); });
         if (Result < 0) {
-            if (errno == EINTR)
-                continue;
             const int Error = errno;
             if (Error == EPIPE)
                 Guard.ConsumeRaisedSignal();

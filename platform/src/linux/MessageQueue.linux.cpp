@@ -110,20 +110,13 @@ bool TMessageQueue::DispatchOne()
 
 void TMessageQueue::SignalLocked()
 {
-    const std::uint64_t One = 1;
-    ssize_t Result;
-    do
-        Result = write(FWakeFd, &One, sizeof One);
-    while (Result < 0 && errno == EINTR);
+    // Fails only if the descriptor is gone, which the queue never lets happen.
+    SetEventDescriptor(FWakeFd);
 }
 
 void TMessageQueue::ClearSignalLocked()
 {
-    std::uint64_t Count;
-    ssize_t Result;
-    do
-        Result = read(FWakeFd, &Count, sizeof Count);
-    while (Result < 0 && errno == EINTR);
+    ClearEventDescriptor(FWakeFd);
 }
 
 }  // namespace posix

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -31,6 +33,13 @@ struct TOrphan {
     pid_t Pid;
 };
 
+// The registry's invariant: every descriptor in Handles is an open pidfd of
+// the child it maps to, and every orphan's descriptor an open pidfd that only
+// the reaper closes. Handles are closed through CloseHandle, which comes here
+// first (ReleaseProcessHandle), so no descriptor of the registry is ever
+// closed behind its back, and a child is reaped only here: by TryReap, under
+// the lock. The one thing outside its control is a host program that
+// collects children itself; waitid then reports ECHILD.
 struct TChildren {
     std::mutex Lock;
     // The pidfds StartProcess returned, and their duplicates, still open.
@@ -56,28 +65,18 @@ TChildren& Children()
 
 // Reaps child Pid if it has ended. The pid is only released by the kernel
 // here, under the lock, so no new child can be registered with the same pid
-// before it has been forgotten. Called with the lock held.
+// before it has been forgotten. Called with the lock held. Fd is an open pidfd
+// of Pid (the registry's invariant): waitid fails only with ECHILD, when the
+// host program collected the child itself (SIGCHLD ignored, or a wait for any
+// child); then nothing is left to wait for either.
 bool TryReap(TChildren& C, int Fd, pid_t Pid)
 {
     siginfo_t Info{};
-    int Result;
-    do
-        Result = waitid(P_PIDFD, static_cast<id_t>(Fd), &Info, WEXITED | WNOHANG);
-    while (Result != 0 && errno == EINTR);
-    if (Result != 0 && (errno == EBADF || errno == EINVAL)) {
-        // The descriptor is not (or no longer) the pidfd; the pid still names
-        // the child, since only this layer reaps it.
-        do
-            Result = waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOHANG);
-        while (Result != 0 && errno == EINTR);
-    }
-    if (Result != 0) {
-        // ECHILD: someone else reaped it; nothing is left to wait for.
-        if (errno != ECHILD)
-            return false;
-    } else if (Info.si_pid == 0) {
-        return false;
-    }
+    const int Result =
+        RetryOnInterrupt([&] { return waitid(P_PIDFD, static_cast<id_t>(Fd), &Info, WEXITED | WNOHANG); });
+    assert((Result == 0 || errno == ECHILD) && "a registered process handle is an open pidfd of a child");
+    if (Result == 0 && Info.si_pid == 0)
+        return false;  // still running
     C.Live.erase(Pid);
     return true;
 }
@@ -98,14 +97,16 @@ void ReaperMain(TChildren& C)
             for (const TOrphan& Orphan : C.Orphans)
                 Fds.push_back(pollfd{Orphan.Fd, POLLIN, 0});
         }
-        if (poll(Fds.data(), Fds.size(), -1) < 0)
-            continue;  // EINTR; the list is rebuilt
-        if (Fds[0].revents != 0) {
-            std::uint64_t Count;
-            if (read(C.WakeFd, &Count, sizeof Count) < 0) {
-                // Nothing to do: the counter was already drained.
-            }
+        if (RetryOnInterrupt([&] { return poll(Fds.data(), Fds.size(), -1); }) < 0) {
+            // The descriptors are valid and no more than the process may have
+            // open, so only a shortage of kernel memory is left: wait for it
+            // to pass instead of spinning.
+            assert(errno == ENOMEM && "the reaper polls only its own descriptors");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
         }
+        if (Fds[0].revents != 0)
+            ClearEventDescriptor(C.WakeFd);
         std::lock_guard<std::mutex> Guard(C.Lock);
         // Only this thread removes orphans; others append after the ones
         // polled, so indices 1..n of Fds still match Orphans[0..n-1].
@@ -113,18 +114,13 @@ void ReaperMain(TChildren& C)
             if (Fds[I].revents == 0)
                 continue;
             TOrphan& Orphan = C.Orphans[I - 1];
-            if (Fds[I].revents & POLLNVAL) {
-                // Someone closed our descriptor; reopen it from the pid, which
-                // stays ours until reaped.
-                const int Fd = OpenProcessFd(Orphan.Pid);
-                if (Fd >= 0) {
-                    Orphan.Fd = Fd;
-                    continue;
-                }
-                Orphan.Fd = -1;
-            }
-            if (TryReap(C, Orphan.Fd, Orphan.Pid)) {
-                if (Orphan.Fd >= 0)
+            // The reaper's descriptors are closed by nobody else. Were one
+            // closed behind its back, its number may belong to someone else
+            // by now: it is dropped, not closed, and the child left alone.
+            const bool Closed = (Fds[I].revents & POLLNVAL) != 0;
+            assert(!Closed && "a descriptor of the reaper was closed by someone else");
+            if (Closed || TryReap(C, Orphan.Fd, Orphan.Pid)) {
+                if (!Closed)
                     close(Orphan.Fd);
                 C.Orphans.erase(C.Orphans.begin() + static_cast<std::ptrdiff_t>(I - 1));
             }
@@ -147,10 +143,7 @@ void WakeReaper(TChildren& C)
             return;  // tried again with the next orphan
         }
     }
-    const std::uint64_t One = 1;
-    if (write(C.WakeFd, &One, sizeof One) < 0) {
-        // The counter is already non-zero: the reaper wakes anyway.
-    }
+    SetEventDescriptor(C.WakeFd);
 }
 
 std::optional<pid_t> PidFromFdInfo(int Fd)
@@ -210,6 +203,13 @@ std::optional<pid_t> ProcessFdPid(int ProcessFd)
             return It->second;
     }
     return PidFromFdInfo(ProcessFd);
+}
+
+bool IsChildHandle(int Handle)
+{
+    TChildren& C = Children();
+    std::lock_guard<std::mutex> Guard(C.Lock);
+    return C.Handles.count(Handle) != 0;
 }
 
 bool RecordTerminateCode(pid_t Pid, Cardinal Code)

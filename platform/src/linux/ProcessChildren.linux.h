@@ -24,6 +24,9 @@ void RegisterChild(int ProcessFd, pid_t Pid);
 // The pid of the process a pidfd refers to: from the table for the handles
 // StartProcess returned, from /proc/self/fdinfo for any other pidfd.
 std::optional<pid_t> ProcessFdPid(int ProcessFd);
+// Whether Handle is a handle StartProcess returned (or a duplicate of one)
+// that is still open.
+bool IsChildHandle(int Handle);
 // Remembers Code as the exit code of child Pid, reported when it dies of
 // SIGKILL. The first request wins; ignored when Pid is not a live child.
 // Returns whether this call recorded it.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "linux/Descriptors.linux.h"
 #include "linux/ProcessChildren.linux.h"
 
 namespace cps {
@@ -25,12 +26,13 @@ bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode)
     // WNOWAIT: the child stays a zombie until its handle is closed, so the
     // exit code can be read again and again.
     siginfo_t Info{};
-    int Result;
-    do
-        Result = waitid(P_PIDFD, Process, &Info, WEXITED | WNOHANG | WNOWAIT);
-    while (Result != 0 && errno == EINTR);
+    const int Result = posix::RetryOnInterrupt(
+        [&] { return waitid(P_PIDFD, Process, &Info, WEXITED | WNOHANG | WNOWAIT); });
     if (Result != 0) {
-        SetLastError(static_cast<Cardinal>(errno));
+        // A child of ours that the host program collected itself: its exit
+        // status is gone, which must not pass for an exit code.
+        const bool Collected = errno == ECHILD && posix::IsChildHandle(static_cast<int>(Process));
+        SetLastError(Collected ? kErrorChildCollectedElsewhere : static_cast<Cardinal>(errno));
         return false;
     }
     if (Info.si_pid == 0) {

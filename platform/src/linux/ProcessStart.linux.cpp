@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "linux/Descriptors.linux.h"
 #include "linux/ProcessChildren.linux.h"
 #include "linux/ProcessCommandLine.linux.h"
 #include "linux/ProcessSearch.linux.h"
@@ -149,6 +150,50 @@ int SpawnAtNice(int Nice, pid_t& Pid, const std::string& Program, TSpawnSettings
     return Result;
 }
 
+// Whether the system keeps the exit status of this program's children for
+// it to collect (see Process.h).
+bool ChildExitStatusIsKept()
+{
+    struct sigaction Action {};
+    return sigaction(SIGCHLD, nullptr, &Action) != 0 ||
+           (Action.sa_handler != SIG_IGN && (Action.sa_flags & SA_NOCLDWAIT) == 0);
+}
+
+// The pidfd of child Pid, just started; -1 with the last error set, with the
+// child gone, when none can be had.
+int OpenChildHandle(pid_t Pid)
+{
+    const int ProcessFd = posix::OpenProcessFd(Pid);
+    if (ProcessFd < 0 && errno == ESRCH) {
+        // Only this layer reaps its children, so the host program collected
+        // it (a wait for any child), or the pid is unused again.
+        SetLastError(kErrorChildCollectedElsewhere);
+        return -1;
+    }
+    if (ProcessFd < 0) {
+        // Without a handle the child could be neither watched nor reaped.
+        const int OpenError = errno;
+        kill(Pid, SIGKILL);
+        siginfo_t Info;
+        posix::RetryOnInterrupt([&] { return waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED); });
+        SetLastError(static_cast<Cardinal>(OpenError));
+        return -1;
+    }
+    // A child collected elsewhere may even have left its pid to an unrelated
+    // process before the pidfd was opened: only a child of ours can be
+    // waited for.
+    siginfo_t Info{};
+    if (posix::RetryOnInterrupt([&] {
+            return waitid(P_PIDFD, static_cast<id_t>(ProcessFd), &Info, WEXITED | WNOHANG | WNOWAIT);
+        }) != 0) {
+        const int Error = errno;
+        close(ProcessFd);
+        SetLastError(Error == ECHILD ? kErrorChildCollectedElsewhere : static_cast<Cardinal>(Error));
+        return -1;
+    }
+    return ProcessFd;
+}
+
 }  // namespace
 
 bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool InheritHandles,
@@ -165,6 +210,11 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
     } else if (!Arguments.empty()) {
         Name = Arguments[0];
     }
+    if (!ChildExitStatusIsKept()) {
+        SetLastError(kErrorChildSignalIgnored);
+        return false;
+    }
+
     std::string Program;
     if (const int Error = posix::FindProgram(Name, ApplicationName == nullptr, Program)) {
         SetLastError(static_cast<Cardinal>(Error));
@@ -224,16 +274,9 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
         return false;
     }
 
-    const int ProcessFd = posix::OpenProcessFd(Pid);
-    if (ProcessFd < 0) {
-        // Without a handle the child could be neither watched nor reaped.
-        const int OpenError = errno;
-        kill(Pid, SIGKILL);
-        siginfo_t Info;
-        waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED);
-        SetLastError(static_cast<Cardinal>(OpenError));
+    const int ProcessFd = OpenChildHandle(Pid);
+    if (ProcessFd < 0)
         return false;
-    }
     posix::RegisterChild(ProcessFd, Pid);
     ProcessInformation.hProcess = static_cast<THandle>(ProcessFd);
     ProcessInformation.hThread = 0;

@@ -4,7 +4,14 @@
 
 #include <string>
 
+#include <platform/Handles.h>
+#include <platform/Messages.h>
+
 namespace cps {
+
+const Cardinal kErrorBrokenPipe = ERROR_BROKEN_PIPE;
+const Cardinal kErrorNoData = ERROR_NO_DATA;
+const Cardinal kErrorInvalidWindowHandle = ERROR_INVALID_WINDOW_HANDLE;
 
 namespace os {
 
