@@ -77,19 +77,29 @@ std::uintptr_t ConsoleWindowModule()
 
 bool IsConsoleWindow(std::uintptr_t Instance) { return Instance == ConsoleWindowModule(); }
 
+bool CloseWindowsProc(const os::TTopLevelWindow& Window, TEnumInfo& EnumInfo)
+{
+    if (Window.ProcessId != EnumInfo.ProcessId)
+        return true;
+    // A window counts as found when what it was sent arrived; one that gets
+    // nothing (hidden, of another kind) still counts.
+    bool Reached = true;
+    if (EnumInfo.SendQuit)
+        Reached = os::PostQuitToThread(Window.ThreadId);
+    else if (Window.Visible || IsConsoleWindow(Window.Instance))
+        Reached = os::PostCloseToWindow(Window.Wnd);
+    EnumInfo.Found = EnumInfo.Found || Reached;
+    return true;
+}
+
 bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit)
 {
-    bool Found = false;
+    TEnumInfo EnumInfo{ProcessId, SendQuit, false};
     for (const os::TTopLevelWindow& Window : os::EnumTopLevelWindows()) {
-        if (Window.ProcessId != ProcessId)
-            continue;
-        if (SendQuit)
-            os::PostQuitToThread(Window.ThreadId);
-        else if (Window.Visible || IsConsoleWindow(Window.Instance))
-            os::PostCloseToWindow(Window.Wnd);
-        Found = true;
+        if (!CloseWindowsProc(Window, EnumInfo))
+            break;
     }
-    return Found;
+    return EnumInfo.Found;
 }
 
 void TConsoleProcess::Terminate()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,3 +108,50 @@ TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
     CollectProcessTree(Members["a"], List);
     EXPECT_EQ(List, (TProcessArray{Members["a"], Members["a1"]}));
 }
+
+namespace {
+
+// A process id, window and thread that name nothing: posts to them fail.
+constexpr Cardinal Nobody = 0x7FFFFFF0;
+
+struct TWindowCase {
+    const char* Name;
+    bool SendQuit;
+    bool Visible;
+    bool ConsoleModule;
+    Cardinal ProcessId;  // 0: the process asked for
+    bool Found;
+};
+
+void PrintTo(const TWindowCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class CloseWindowsProcTest : public ::testing::TestWithParam<TWindowCase> {};
+
+TEST_P(CloseWindowsProcTest, FindsAWindowOnlyWhenWhatItWasSentArrived)
+{
+    const TWindowCase& Case = GetParam();
+    const Cardinal Asked = 4242;
+    const std::uintptr_t Instance = Case.ConsoleModule ? ConsoleWindowModule() : ConsoleWindowModule() + 1;
+    const os::TTopLevelWindow Window{Nobody, Nobody, Case.ProcessId ? Case.ProcessId : Asked, Case.Visible, Instance};
+    TEnumInfo EnumInfo{Asked, Case.SendQuit, false};
+    EXPECT_TRUE(CloseWindowsProc(Window, EnumInfo)) << "the enumeration always goes on";
+    EXPECT_EQ(EnumInfo.Found, Case.Found);
+    // A window found before stays found.
+    EnumInfo.Found = true;
+    CloseWindowsProc(Window, EnumInfo);
+    EXPECT_TRUE(EnumInfo.Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CloseWindowsProcTest,
+    ::testing::Values(TWindowCase{"QuitThatCannotBePosted", true, true, false, 0, false},
+                      TWindowCase{"CloseOfVisibleThatCannotBePosted", false, true, false, 0, false},
+                      TWindowCase{"CloseOfConsoleThatCannotBePosted", false, false, true, 0, false},
+                      TWindowCase{"HiddenOtherKindGetsNothingAndCounts", false, false, false, 0, true},
+                      TWindowCase{"WindowOfAnotherProcess", false, true, true, Nobody, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace

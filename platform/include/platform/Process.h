@@ -141,9 +141,11 @@ bool TerminateProcess(THandle Process, Cardinal ExitCode);
 //   kErrorChildCollectedElsewhere instead of reporting a made-up code (and a
 //   start whose child was collected before its handle was opened fails so).
 // Waiting for its own children by pid (waitpid(Pid, ...)) is fine.
-constexpr Cardinal kErrorChildSignalIgnored = kOwnErrorBase + 0x10001;
-constexpr Cardinal kErrorChildCollectedElsewhere = kOwnErrorBase + 0x10002;
 
 }  // namespace os
+
+// The two errors of the host program's part of the contract above (Linux only).
+constexpr Cardinal kErrorChildSignalIgnored = kOwnErrorBase + 0x10001;
+constexpr Cardinal kErrorChildCollectedElsewhere = kOwnErrorBase + 0x10002;
 
 }  // namespace cps
