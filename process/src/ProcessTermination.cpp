@@ -10,6 +10,8 @@
 
 #include <process/ConsoleProcess.h>
 
+#include "ProcessTreeKill.h"
+
 namespace cps {
 
 namespace {
@@ -30,43 +32,78 @@ bool KillProcess(Cardinal ProcessId)
     return Killed;
 }
 
-void CollectProcessTree(Cardinal RootId, TProcessArray& List)
+void ListProcessTree(Cardinal RootId, TListedTree& Tree)
 {
-    List.assign(1, RootId);
+    Tree.assign(1, os::TListedProcess{RootId, 0, 0});
     std::vector<os::TProcessEntry> Snapshot;
     int Failures = 0;
-    for (std::size_t I = 0; I < List.size();) {
+    for (std::size_t I = 0; I < Tree.size();) {
         if (!os::SnapshotProcesses(Snapshot) || Snapshot.empty()) {
             if (++Failures == SnapshotAttempts)
                 return;
             continue;
         }
         Failures = 0;
+        const os::TListedProcess Parent = Tree[I];
         for (const os::TProcessEntry& Entry : Snapshot) {
+            if (I == 0 && Entry.ProcessId == RootId) {
+                Tree[0].ParentProcessId = Entry.ParentProcessId;
+                os::GetProcessStartTime(RootId, Tree[0].StartTime);
+            }
             // Ids already listed are skipped: a reused id could otherwise make
             // the walk go round in a cycle.
-            if (Entry.ParentProcessId == List[I] && Entry.ProcessId != List[I] &&
-                std::find(List.begin(), List.end(), Entry.ProcessId) == List.end())
-                List.push_back(Entry.ProcessId);
+            if (Entry.ParentProcessId != Parent.ProcessId || Entry.ProcessId == Parent.ProcessId ||
+                std::any_of(Tree.begin(), Tree.end(),
+                            [&](const os::TListedProcess& Listed) { return Listed.ProcessId == Entry.ProcessId; }))
+                continue;
+            os::TListedProcess Child{Entry.ProcessId, Entry.ParentProcessId, 0};
+            // One that has ended meanwhile is not listed; one older than its
+            // parent names as its parent an earlier process with the parent's
+            // id (Windows keeps the id of a parent that is gone).
+            if (os::GetProcessStartTime(Child.ProcessId, Child.StartTime) &&
+                (Parent.StartTime == 0 || Child.StartTime >= Parent.StartTime))
+                Tree.push_back(Child);
         }
         ++I;
     }
 }
 
+void CollectProcessTree(Cardinal RootId, TProcessArray& List)
+{
+    TListedTree Tree;
+    ListProcessTree(RootId, Tree);
+    List.clear();
+    for (const os::TListedProcess& Process : Tree)
+        List.push_back(Process.ProcessId);
+}
+
+bool KillListedProcess(const os::TListedProcess& Process)
+{
+    THandle Handle = os::OpenListedProcessForTerminate(Process);
+    if (Handle == 0)
+        return false;
+    const bool Killed = os::TerminateProcess(Handle, 0);
+    return CloseAndClear(Handle) && Killed;
+}
+
+bool KillProcessTree(Cardinal ProcessId, const TTreeKillSteps& Steps)
+{
+    // Between listing and killing, a listed process may end and its id go to
+    // an unrelated process: each is killed only while its id still names it.
+    TListedTree Tree;
+    ListProcessTree(ProcessId, Tree);
+    if (Steps.Listed)
+        Steps.Listed(Tree);
+    const auto& Kill = Steps.Kill ? Steps.Kill : KillListedProcess;
+    bool Result = true;
+    for (auto It = Tree.rbegin(); It != Tree.rend() && Result; ++It)
+        Result = Kill(*It);
+    return Result;
+}
+
 bool KillProcessTree(Cardinal ProcessId)
 {
-    TProcessArray List;
-    CollectProcessTree(ProcessId, List);
-    bool Result = true;
-    for (auto It = List.rbegin(); It != List.rend() && Result; ++It) {
-        THandle Process = os::OpenProcessForTerminate(*It);
-        Result = Process != 0;
-        if (Result) {
-            Result = os::TerminateProcess(Process, 0);
-            Result = CloseAndClear(Process) && Result;
-        }
-    }
-    return Result;
+    return KillProcessTree(ProcessId, TTreeKillSteps{});
 }
 
 std::uintptr_t ConsoleWindowModule()

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include <platform/Application.h>
+#include <platform/Handles.h>
+#include <platform/Process.h>
+#include <platform/ProcessSnapshot.h>
 #include <platform/Text.h>
 
 #include <process/ConsoleProcess.h>
 #include <process/ProcessTermination.h>
+#include "ProcessTreeKill.h"
+#include "support/ChildProcess.h"
 #include "support/ProcessIds.h"
 #include "support/TestChild.h"
 #include "support/Wait.h"
@@ -108,6 +113,114 @@ TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
     CollectProcessTree(Members["a"], List);
     EXPECT_EQ(List, (TProcessArray{Members["a"], Members["a1"]}));
 }
+
+namespace {
+
+// Whether the watched root is still alive: then it ends with the exit code a
+// kill of our own gives it, not with the 0 of the tree kill.
+void ExpectRootAlive(TConsoleProcess& Process, const std::vector<Cardinal>& ExitCodes)
+{
+    THandle Root = os::OpenProcessForTerminate(Process.ProcessInfo().dwProcessId);
+    ASSERT_NE(Root, 0u);
+    EXPECT_TRUE(os::TerminateProcess(Root, 55));
+    CloseAndClear(Root);
+    ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, Deadline));
+    EXPECT_EQ(ExitCodes, std::vector<Cardinal>{55}) << "the root was killed";
+}
+
+os::TListedProcess Identity(Cardinal ProcessId)
+{
+    os::TListedProcess Process{ProcessId, 0, 0};
+    std::vector<os::TProcessEntry> Snapshot;
+    EXPECT_TRUE(os::SnapshotProcesses(Snapshot));
+    for (const os::TProcessEntry& Entry : Snapshot)
+        if (Entry.ProcessId == ProcessId)
+            Process.ParentProcessId = Entry.ParentProcessId;
+    EXPECT_TRUE(os::GetProcessStartTime(ProcessId, Process.StartTime));
+    return Process;
+}
+
+// Between listing and killing, member b's id goes to an unrelated process
+// (a test child of this program), listed with what the listing saw.
+enum class TListedAs { ParentOfTheListing, StartTimeOfTheListing, Itself };
+
+struct TReuseCase {
+    const char* Name;
+    TListedAs ListedAs;
+    bool Killed;  // whether the unrelated process may be killed
+};
+
+void PrintTo(const TReuseCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class ProcessTreeReuseTest : public ProcessTreeTest, public ::testing::WithParamInterface<TReuseCase> {};
+
+TEST_P(ProcessTreeReuseTest, AProcessThatTookAListedIdIsNotKilled)
+{
+    const TReuseCase& Case = GetParam();
+    testsupport::TChildProcess Unrelated({u"sleep"});
+    ASSERT_TRUE(Unrelated.Started());
+    const os::TListedProcess Now = Identity(Unrelated.Info().dwProcessId);
+
+    TTreeKillSteps Steps;
+    bool Swapped = false;
+    Steps.Listed = [&](TListedTree& Tree) {
+        for (os::TListedProcess& Listed : Tree) {
+            if (Listed.ProcessId != Members["b"])
+                continue;
+            Listed.ProcessId = Now.ProcessId;
+            if (Case.ListedAs == TListedAs::StartTimeOfTheListing)
+                Listed.ParentProcessId = Now.ParentProcessId;  // only the start time tells
+            else if (Case.ListedAs == TListedAs::ParentOfTheListing)
+                Listed.StartTime = Now.StartTime;  // only the parent tells
+            else
+                Listed = Now;
+            Swapped = true;
+        }
+    };
+    EXPECT_EQ(KillProcessTree(Members["root"], Steps), Case.Killed);
+    ASSERT_TRUE(Swapped);
+
+    // Killed by the tree kill, it ended with 0; alive, it ends with 77 now.
+    os::TerminateProcess(Unrelated.Info().hProcess, 77);
+    EXPECT_EQ(Unrelated.WaitForExit(), Case.Killed ? 0u : 77u);
+    if (Case.Killed) {
+        ASSERT_TRUE(Application->WaitUntil([this] { return !ExitCodes.empty(); }, Deadline));
+        EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
+    } else {
+        // Killing stopped there: the root lives.
+        ExpectRootAlive(Process, ExitCodes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, ProcessTreeReuseTest,
+    ::testing::Values(TReuseCase{"OtherParent", TListedAs::ParentOfTheListing, false},
+                      TReuseCase{"OtherStartTime", TListedAs::StartTimeOfTheListing, false},
+                      TReuseCase{"SameProcessIsKilled", TListedAs::Itself, true}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ProcessTreeTest, WhenKillingADescendantFailsItsAncestorsStayAlive)
+{
+    std::vector<Cardinal> Tried;
+    TTreeKillSteps Steps;
+    Steps.Kill = [&](const os::TListedProcess& Listed) {
+        Tried.push_back(Listed.ProcessId);
+        return Listed.ProcessId != Members["a"] && KillListedProcess(Listed);
+    };
+    EXPECT_FALSE(KillProcessTree(Members["root"], Steps));
+    // The deepest first; nothing after the failing one, so never the root.
+    ASSERT_FALSE(Tried.empty());
+    EXPECT_EQ(Tried.front(), Members["a1"]);
+    EXPECT_EQ(Tried.back(), Members["a"]);
+    EXPECT_EQ(std::count(Tried.begin(), Tried.end(), Members["root"]), 0);
+    EXPECT_TRUE(testsupport::WaitForProcessEnd(Members["a1"], Deadline));
+    ExpectRootAlive(Process, ExitCodes);
+}
+
+}  // namespace
 
 namespace {
 

@@ -1,6 +1,8 @@
-// The list of every process with its parent, taken at one moment.
+// The list of every process with its parent, taken at one moment, and
+// opening a listed process only while it is still the one listed.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <platform/Types.h>
@@ -18,6 +20,28 @@ struct TProcessEntry {
 // snapshot is taken is just missing. False with the last error set when no
 // snapshot can be taken.
 bool SnapshotProcesses(std::vector<TProcessEntry>& List);
+
+// When process ProcessId started, in the backend's own unit (Linux: clock
+// ticks since boot; Windows: its creation time), from a fresh look; false
+// with the last error set when there is no such process.
+bool GetProcessStartTime(Cardinal ProcessId, std::uint64_t& StartTime);
+
+// A process as a listing found it. Ids are reused once a process is gone;
+// the parent and the start time tell the listed process from a later one
+// that got its id.
+struct TListedProcess {
+    Cardinal ProcessId;
+    Cardinal ParentProcessId;
+    std::uint64_t StartTime;
+};
+
+// A handle of the process Listed names that allows TerminateProcess (and, on
+// Windows, queries), not inheritable; opened only while that id still names
+// the listed process: after opening (which keeps the id from being reused) a
+// fresh look must find the same parent and start time. Otherwise 0 with the
+// last error set: the OS's error for an id that names no process (Linux
+// ESRCH, Windows ERROR_INVALID_PARAMETER) when it is another process now.
+THandle OpenListedProcessForTerminate(const TListedProcess& Listed);
 
 }  // namespace os
 

@@ -25,12 +25,12 @@ bool IsNumber(const char* Name)
     return true;
 }
 
-// "pid (comm) state ppid ...": comm may hold blanks and parentheses, so the
-// fields are read after the last ')'.
-bool ReadStat(int ProcFd, const char* Name, TProcStat& Stat)
+// "pid (comm) state ppid ... starttime ...": comm may hold blanks and
+// parentheses, so the fields are read after the last ')'. The start time is
+// field 22, the 20th after comm.
+bool ReadStat(int DirectoryFd, const char* Path, TProcStat& Stat)
 {
-    const std::string Path = std::string(Name) + "/stat";
-    const int Fd = openat(ProcFd, Path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int Fd = openat(DirectoryFd, Path, O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         return false;
     char Buffer[1024];
@@ -44,11 +44,14 @@ bool ReadStat(int ProcFd, const char* Name, TProcStat& Stat)
         return false;
     char State;
     long Parent;
-    if (std::sscanf(Close + 1, " %c %ld", &State, &Parent) != 2)
+    unsigned long long StartTime;
+    if (std::sscanf(Close + 1, " %c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &State, &Parent, &StartTime) != 3)
         return false;
-    Stat.Pid = static_cast<pid_t>(std::strtol(Name, nullptr, 10));
+    Stat.Pid = static_cast<pid_t>(std::strtol(Buffer, nullptr, 10));
     Stat.ParentPid = static_cast<pid_t>(Parent);
     Stat.State = State;
+    Stat.StartTime = StartTime;
     return true;
 }
 
@@ -64,7 +67,7 @@ bool ReadProcessList(std::vector<TProcStat>& List)
     errno = 0;
     while (const dirent* Entry = readdir(Proc)) {
         TProcStat Stat;
-        if (IsNumber(Entry->d_name) && ReadStat(ProcFd, Entry->d_name, Stat))
+        if (IsNumber(Entry->d_name) && ReadStat(ProcFd, (std::string(Entry->d_name) + "/stat").c_str(), Stat))
             List.push_back(Stat);
         errno = 0;
     }
@@ -72,6 +75,18 @@ bool ReadProcessList(std::vector<TProcStat>& List)
     closedir(Proc);
     errno = Error;
     return Error == 0;
+}
+
+bool ReadProcessStat(pid_t Pid, TProcStat& Stat)
+{
+    const std::string Path = "/proc/" + std::to_string(Pid) + "/stat";
+    errno = 0;
+    if (ReadStat(AT_FDCWD, Path.c_str(), Stat))
+        return true;
+    // Gone, or going while its entry was read.
+    if (errno == 0 || errno == ENOENT)
+        errno = ESRCH;
+    return false;
 }
 
 }  // namespace posix

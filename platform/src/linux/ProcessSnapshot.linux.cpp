@@ -1,7 +1,11 @@
 #include <platform/Errors.h>
+#include <platform/Process.h>
 #include <platform/ProcessSnapshot.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 
 #include "linux/ProcessList.linux.h"
 
@@ -21,6 +25,35 @@ bool SnapshotProcesses(std::vector<TProcessEntry>& List)
     for (const posix::TProcStat& Process : Processes)
         List.push_back(TProcessEntry{static_cast<Cardinal>(Process.Pid), static_cast<Cardinal>(Process.ParentPid)});
     return true;
+}
+
+bool GetProcessStartTime(Cardinal ProcessId, std::uint64_t& StartTime)
+{
+    posix::TProcStat Stat;
+    if (ProcessId == 0 || ProcessId > static_cast<Cardinal>(INT_MAX) ||
+        !posix::ReadProcessStat(static_cast<pid_t>(ProcessId), Stat)) {
+        SetLastError(ESRCH);
+        return false;
+    }
+    StartTime = Stat.StartTime;
+    return true;
+}
+
+THandle OpenListedProcessForTerminate(const TListedProcess& Listed)
+{
+    const THandle Process = OpenProcessForTerminate(Listed.ProcessId);
+    if (Process == 0)
+        return 0;
+    // The pidfd holds on to the process it was opened for: if /proc now shows
+    // the listed process under that id, the pidfd is of that process too.
+    posix::TProcStat Stat;
+    if (!posix::ReadProcessStat(static_cast<pid_t>(Listed.ProcessId), Stat) ||
+        static_cast<Cardinal>(Stat.ParentPid) != Listed.ParentProcessId || Stat.StartTime != Listed.StartTime) {
+        close(static_cast<int>(Process));
+        SetLastError(ESRCH);
+        return 0;
+    }
+    return Process;
 }
 
 }  // namespace os
