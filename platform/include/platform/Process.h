@@ -138,8 +138,8 @@ bool TerminateProcess(THandle Process, Cardinal ExitCode);
 // - a program that waits for any child (waitpid(-1, ...), wait(), a SIGCHLD
 //   handler that reaps whatever ended) takes the exit status of this layer's
 //   children too: GetExitCodeProcess then fails with
-//   kErrorChildCollectedElsewhere instead of reporting a made-up code (and a
-//   start whose child was collected before its handle was opened fails so).
+//   kErrorChildCollectedElsewhere instead of reporting a made-up code. (The
+//   handle itself comes with the child, so the start always gets it.)
 // Waiting for its own children by pid (waitpid(Pid, ...)) is fine.
 
 }  // namespace os

@@ -1,28 +1,25 @@
-// StartProcess: posix_spawn, which reports a failing chdir or exec as its own
-// result (glibc runs the child on a vfork-like clone and waits for the exec),
-// so a program that cannot be started fails here with its errno.
+// StartProcess: the command line becomes argv, the program is searched, and
+// the child is started (ProcessSpawn), which reports a failing chdir or exec
+// as its own result, so a program that cannot be started fails here with its
+// errno.
 #include <platform/Errors.h>
 #include <platform/Process.h>
 #include <platform/Text.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "linux/Descriptors.linux.h"
 #include "linux/ProcessChildren.linux.h"
 #include "linux/ProcessCommandLine.linux.h"
 #include "linux/ProcessSearch.linux.h"
+#include "linux/ProcessSpawn.linux.h"
 
 extern char** environ;
 
@@ -71,85 +68,6 @@ std::vector<char*> PointerVector(std::vector<std::string>& Strings)
     return Pointers;
 }
 
-// posix_spawn's file actions and attributes, released with the object.
-class TSpawnSettings {
-public:
-    TSpawnSettings()
-    {
-        FError = posix_spawn_file_actions_init(&FActions);
-        FHaveActions = FError == 0;
-        if (FError == 0)
-            FError = posix_spawnattr_init(&FAttributes);
-        FHaveAttributes = FHaveActions && FError == 0;
-    }
-    ~TSpawnSettings()
-    {
-        if (FHaveAttributes)
-            posix_spawnattr_destroy(&FAttributes);
-        if (FHaveActions)
-            posix_spawn_file_actions_destroy(&FActions);
-    }
-    TSpawnSettings(const TSpawnSettings&) = delete;
-    TSpawnSettings& operator=(const TSpawnSettings&) = delete;
-
-    // Errors are collected: the first one is kept and reported by Error().
-    void Check(int Result)
-    {
-        if (FError == 0)
-            FError = Result;
-    }
-    int Error() const { return FError; }
-
-    void StandardDescriptor(std::uintptr_t Field, int Target)
-    {
-        const int Fd = static_cast<int>(FieldToHandle(Field));
-        if (Fd == 0)
-            Check(posix_spawn_file_actions_addopen(&FActions, Target, "/dev/null", O_RDWR, 0));
-        else
-            Check(posix_spawn_file_actions_adddup2(&FActions, Fd, Target));
-    }
-
-    posix_spawn_file_actions_t FActions;
-    posix_spawnattr_t FAttributes;
-
-private:
-    int FError;
-    bool FHaveActions;
-    bool FHaveAttributes;
-};
-
-int Spawn(pid_t& Pid, const std::string& Program, TSpawnSettings& Settings, std::vector<char*>& Argv,
-          char** Envp)
-{
-    return posix_spawn(&Pid, Program.c_str(), &Settings.FActions, &Settings.FAttributes, Argv.data(), Envp);
-}
-
-// Spawns with the child at nice value Nice. The nice value is per thread on
-// Linux and a child starts with its creating thread's, so a short-lived
-// thread takes the value and spawns; the caller's own priority is untouched.
-// A raise that is not permitted is dropped silently.
-int SpawnAtNice(int Nice, pid_t& Pid, const std::string& Program, TSpawnSettings& Settings,
-                std::vector<char*>& Argv, char** Envp)
-{
-    errno = 0;
-    const int Current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    if (errno == 0 && Current == Nice)
-        return Spawn(Pid, Program, Settings, Argv, Envp);
-    int Result = 0;
-    try {
-        std::thread Spawner([&] {
-            if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), Nice) != 0) {
-                // Not permitted: the child keeps this thread's priority.
-            }
-            Result = Spawn(Pid, Program, Settings, Argv, Envp);
-        });
-        Spawner.join();
-    } catch (const std::system_error& E) {
-        return E.code().value() != 0 ? E.code().value() : EAGAIN;
-    }
-    return Result;
-}
-
 // Whether the system keeps the exit status of this program's children for
 // it to collect (see Process.h).
 bool ChildExitStatusIsKept()
@@ -157,41 +75,6 @@ bool ChildExitStatusIsKept()
     struct sigaction Action {};
     return sigaction(SIGCHLD, nullptr, &Action) != 0 ||
            (Action.sa_handler != SIG_IGN && (Action.sa_flags & SA_NOCLDWAIT) == 0);
-}
-
-// The pidfd of child Pid, just started; -1 with the last error set, with the
-// child gone, when none can be had.
-int OpenChildHandle(pid_t Pid)
-{
-    const int ProcessFd = posix::OpenProcessFd(Pid);
-    if (ProcessFd < 0 && errno == ESRCH) {
-        // Only this layer reaps its children, so the host program collected
-        // it (a wait for any child), or the pid is unused again.
-        SetLastError(kErrorChildCollectedElsewhere);
-        return -1;
-    }
-    if (ProcessFd < 0) {
-        // Without a handle the child could be neither watched nor reaped.
-        const int OpenError = errno;
-        kill(Pid, SIGKILL);
-        siginfo_t Info;
-        posix::RetryOnInterrupt([&] { return waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED); });
-        SetLastError(static_cast<Cardinal>(OpenError));
-        return -1;
-    }
-    // A child collected elsewhere may even have left its pid to an unrelated
-    // process before the pidfd was opened: only a child of ours can be
-    // waited for.
-    siginfo_t Info{};
-    if (posix::RetryOnInterrupt([&] {
-            return waitid(P_PIDFD, static_cast<id_t>(ProcessFd), &Info, WEXITED | WNOHANG | WNOWAIT);
-        }) != 0) {
-        const int Error = errno;
-        close(ProcessFd);
-        SetLastError(Error == ECHILD ? kErrorChildCollectedElsewhere : static_cast<Cardinal>(Error));
-        return -1;
-    }
-    return ProcessFd;
 }
 
 }  // namespace
@@ -231,52 +114,45 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
     }
     std::vector<char*> Argv = PointerVector(Arguments);
 
-    TSpawnSettings Settings;
+    posix::TSpawnRequest Request;
+    Request.Program = Program.c_str();
+    Request.Argv = Argv.data();
+    Request.Envp = Envp;
+    std::string Directory;
     if (CurrentDirectory) {
-        const std::string Directory = StringToUtf8(CurrentDirectory);
-        Settings.Check(posix_spawn_file_actions_addchdir_np(&Settings.FActions, Directory.c_str()));
+        Directory = StringToUtf8(CurrentDirectory);
+        Request.Directory = Directory.c_str();
     }
     if (InheritHandles && (StartupInfo.dwFlags & kStartfUseStdHandles)) {
-        Settings.StandardDescriptor(StartupInfo.hStdInput, STDIN_FILENO);
-        Settings.StandardDescriptor(StartupInfo.hStdOutput, STDOUT_FILENO);
-        Settings.StandardDescriptor(StartupInfo.hStdError, STDERR_FILENO);
+        Request.PlaceStandardDescriptors = true;
+        const std::uintptr_t Fields[] = {StartupInfo.hStdInput, StartupInfo.hStdOutput, StartupInfo.hStdError};
+        for (int Target = 0; Target < 3; ++Target) {
+            const int Fd = static_cast<int>(FieldToHandle(Fields[Target]));
+            Request.StandardDescriptors[Target] = Fd == 0 ? -1 : Fd;
+        }
     }
-    // Nothing but the standard descriptors reaches the child, also none that
-    // this program inherited or that a library opened without close-on-exec.
-    Settings.Check(posix_spawn_file_actions_addclosefrom_np(&Settings.FActions, STDERR_FILENO + 1));
-
-    // The child starts with no signal blocked and every signal at its default
-    // (a host that ignores SIGPIPE must not pass that on).
-    short Flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    sigset_t Signals;
-    sigemptyset(&Signals);
-    Settings.Check(posix_spawnattr_setsigmask(&Settings.FAttributes, &Signals));
-    sigfillset(&Signals);
-    Settings.Check(posix_spawnattr_setsigdefault(&Settings.FAttributes, &Signals));
-    if (CreationFlags & (kCreateNewConsole | kDetachedProcess)) {
-        Flags |= POSIX_SPAWN_SETSID;  // also a new process group
-    } else if (CreationFlags & kCreateNewProcessGroup) {
-        Flags |= POSIX_SPAWN_SETPGROUP;
-        Settings.Check(posix_spawnattr_setpgroup(&Settings.FAttributes, 0));
-    }
-    Settings.Check(posix_spawnattr_setflags(&Settings.FAttributes, Flags));
-    if (Settings.Error() != 0) {
-        SetLastError(static_cast<Cardinal>(Settings.Error()));
-        return false;
-    }
+    if (CreationFlags & (kCreateNewConsole | kDetachedProcess))
+        Request.Group = posix::TSpawnRequest::TGroup::NewSession;  // also a new process group
+    else if (CreationFlags & kCreateNewProcessGroup)
+        Request.Group = posix::TSpawnRequest::TGroup::NewGroup;
+    Request.Nice = NiceOfPriorityClass(CreationFlags);
 
     pid_t Pid = 0;
-    const std::optional<int> Nice = NiceOfPriorityClass(CreationFlags);
-    const int Error = Nice ? SpawnAtNice(*Nice, Pid, Program, Settings, Argv, Envp)
-                           : Spawn(Pid, Program, Settings, Argv, Envp);
-    if (Error != 0) {
+    int ProcessFd = -1;
+    if (const int Error = posix::Spawn(Request, Pid, ProcessFd)) {
         SetLastError(static_cast<Cardinal>(Error));
         return false;
     }
-
-    const int ProcessFd = OpenChildHandle(Pid);
-    if (ProcessFd < 0)
+    ProcessFd = posix::KeepAboveStandardStreams(ProcessFd);
+    if (ProcessFd < 0) {
+        // Without a handle the child could be neither watched nor reaped.
+        const int Error = errno;
+        kill(Pid, SIGKILL);
+        siginfo_t Info;
+        posix::RetryOnInterrupt([&] { return waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED); });
+        SetLastError(static_cast<Cardinal>(Error));
         return false;
+    }
     posix::RegisterChild(ProcessFd, Pid);
     ProcessInformation.hProcess = static_cast<THandle>(ProcessFd);
     ProcessInformation.hThread = 0;
