@@ -20,6 +20,11 @@
 
 #include "linux/Descriptors.linux.h"
 
+// glibc's clone under its other exported name. ThreadSanitizer wraps clone
+// and takes every call for a fork, bookkeeping that, with CLONE_VM, the child
+// does in the parent's memory; nothing wraps __clone.
+extern "C" int __clone(int (*Function)(void*), void* Stack, int Flags, void* Argument, ...);
+
 namespace cps {
 
 namespace posix {
@@ -103,8 +108,8 @@ int Spawn(const TSpawnRequest& Request, pid_t& Pid, int& ProcessFd)
     int Fd = -1;
     // Exit signal 0 until the exec (which makes it SIGCHLD): a child that
     // fails before it is collected here alone, by no wait of the host.
-    const pid_t Started = clone(ChildMain, static_cast<char*>(Stack) + kStackSize,
-                                CLONE_VM | CLONE_VFORK | CLONE_PIDFD, &Child, &Fd);
+    const pid_t Started = __clone(ChildMain, static_cast<char*>(Stack) + kStackSize,
+                                  CLONE_VM | CLONE_VFORK | CLONE_PIDFD, &Child, &Fd);
     const int CloneError = errno;
     pthread_sigmask(SIG_SETMASK, &Old, nullptr);
     munmap(Stack, kStackSize);
