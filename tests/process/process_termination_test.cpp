@@ -124,7 +124,7 @@ void ExpectRootAlive(TConsoleProcess& Process, const std::vector<Cardinal>& Exit
     ASSERT_NE(Root, 0u);
     EXPECT_TRUE(os::TerminateProcess(Root, 55));
     CloseAndClear(Root);
-    ASSERT_TRUE(Application->WaitUntil([&] { return !ExitCodes.empty(); }, Deadline));
+    ASSERT_TRUE(WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{55}) << "the root was killed";
 }
 
@@ -187,7 +187,7 @@ TEST_P(ProcessTreeReuseTest, AProcessThatTookAListedIdIsNotKilled)
     os::TerminateProcess(Unrelated.Info().hProcess, 77);
     EXPECT_EQ(Unrelated.WaitForExit(), Case.Killed ? 0u : 77u);
     if (Case.Killed) {
-        ASSERT_TRUE(Application->WaitUntil([this] { return !ExitCodes.empty(); }, Deadline));
+        ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
         EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     } else {
         // Killing stopped there: the root lives.
@@ -216,7 +216,7 @@ TEST_F(ProcessTreeTest, WhenKillingADescendantFailsItsAncestorsStayAlive)
     EXPECT_EQ(Tried.front(), Members["a1"]);
     EXPECT_EQ(Tried.back(), Members["a"]);
     EXPECT_EQ(std::count(Tried.begin(), Tried.end(), Members["root"]), 0);
-    EXPECT_TRUE(testsupport::WaitForProcessEnd(Members["a1"], Deadline));
+    EXPECT_TRUE(Opened.at("a1").WaitForEnd());
     ExpectRootAlive(Process, ExitCodes);
 }
 
