@@ -47,7 +47,7 @@ TForm1::TForm1(TComponent* AOwner)
     Memo1->SetColor(clBlack);
     Memo1->Font().SetName(u"\u30E1\u30A4\u30EA\u30AA");
     Memo1->Font().SetHeight(-12);
-    Memo1->Font().SetCharset(SHIFTJIS_CHARSET);
+    Memo1->Font().SetCharset(fcShiftJis);
     Memo1->Font().SetPitch(fpFixed);
 
     Edit1->Name = u"Edit1";
@@ -56,7 +56,7 @@ TForm1::TForm1(TComponent* AOwner)
     Edit1->SetAnchors({akLeft, akTop, akRight});
     Edit1->Font().SetName(u"Courier New");
     Edit1->Font().SetHeight(-12);
-    Edit1->Font().SetCharset(ANSI_CHARSET);
+    Edit1->Font().SetCharset(fcAnsi);
     Edit1->SetTabOrder(2);
     Edit1->SetText(u"Edit1");
 
@@ -69,7 +69,7 @@ void TForm1::FormShow(TObject*)
 {
     Memo1->SetColor(clBlack);
     Memo1->Font().SetColor(clWhite);
-    Memo1->Font().SetCharset(ANSI_CHARSET);
+    Memo1->Font().SetCharset(fcAnsi);
     Memo1->Font().SetName(u"Courier New");
     Memo1->Font().SetSize(12);
     Memo1->Clear();

@@ -19,10 +19,12 @@ constexpr Integer RedOf(TColor Color) { return static_cast<Integer>(Color & 0xFF
 constexpr Integer GreenOf(TColor Color) { return static_cast<Integer>((Color >> 8) & 0xFF); }
 constexpr Integer BlueOf(TColor Color) { return static_cast<Integer>((Color >> 16) & 0xFF); }
 
+// The character sets a font asks for, as Windows numbers them (named apart
+// from <windows.h>'s macros so that both can be included in any order).
 using TFontCharset = std::uint8_t;
-constexpr TFontCharset ANSI_CHARSET = 0;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
-constexpr TFontCharset SHIFTJIS_CHARSET = 128;
+constexpr TFontCharset fcAnsi = 0;
+constexpr TFontCharset fcDefault = 1;
+constexpr TFontCharset fcShiftJis = 128;
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
@@ -62,7 +64,7 @@ private:
     String FName = u"Tahoma";
     Integer FHeight = -11;
     TColor FColor = clWindowText;
-    TFontCharset FCharset = DEFAULT_CHARSET;
+    TFontCharset FCharset = fcDefault;
     TFontPitch FPitch = fpDefault;
 };
 
