@@ -16,7 +16,6 @@ TReadThread::TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHand
     SetFreeOnTerminate(true);
     SetPriority(tpLower);
     FInputBuffer.reset(new char[kInitialInputBufferSize]);
-    FPreBuffer.reset(new char[CPS_BUFFER_SIZE]);
 }
 
 TReadThread::~TReadThread()
@@ -38,8 +37,6 @@ bool TReadThread::ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize)
     std::memcpy(ABuffer.data() + First, FInputBuffer.get(), Count - First);
     FInputBufferStart = (FInputBufferStart + Count) % FInputBufferSize;
     FInputBufferEnd -= Count;
-    if (FInputBufferEnd == 0)
-        FInputBufferStart = 0;
     ABufferSize = Count;
     // The waiting thread is woken once half the buffer is free, not after
     // every piece: a drain pulls until the buffer is empty, so that point is
@@ -47,6 +44,24 @@ bool TReadThread::ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize)
     if (FWaitingForRoom && FInputBufferSize - FInputBufferEnd >= FInputBufferSize / 2)
         FRoomAvailable.notify_one();
     return true;
+}
+
+Cardinal TReadThread::TakeInput(AnsiString& Dest, Cardinal MaxSize)
+{
+    std::lock_guard Lock(FReadLock);
+    const Cardinal Count = std::min(MaxSize, FInputBufferEnd);
+    if (Count == 0) {
+        FNotificationPending = false;
+        return 0;
+    }
+    const Cardinal First = std::min(Count, FInputBufferSize - FInputBufferStart);
+    Dest.append(FInputBuffer.get() + FInputBufferStart, First);
+    Dest.append(FInputBuffer.get(), Count - First);
+    FInputBufferStart = (FInputBufferStart + Count) % FInputBufferSize;
+    FInputBufferEnd -= Count;
+    if (FWaitingForRoom && FInputBufferSize - FInputBufferEnd >= FInputBufferSize / 2)
+        FRoomAvailable.notify_one();
+    return Count;
 }
 
 void TReadThread::CloseRead()
@@ -75,42 +90,66 @@ void TReadThread::TerminateThread()
 void TReadThread::AppendInput(const char* Buffer, Cardinal Size)
 {
     std::unique_lock Lock(FReadLock);
-    if (StoreInput(Lock, Buffer, Size)) {
+    bool Post = Size == 0 && CommitInput(0);
+    while (Size > 0) {
+        Cardinal Room = 0;
+        char* Space = FreeSpace(Lock, Size, Room);
+        if (Room == 0)
+            return;  // stopped while waiting for room: the bytes are dropped
+        std::memcpy(Space, Buffer, Room);
+        Post = CommitInput(Room) || Post;
+        Buffer += Room;
+        Size -= Room;
+    }
+    if (Post) {
         Lock.unlock();
         PostReadAvailable();
     }
 }
 
-bool TReadThread::StoreInput(std::unique_lock<TCriticalSection>& Lock, const char* Buffer, Cardinal Size)
+char* TReadThread::FreeSpace(std::unique_lock<TCriticalSection>& Lock, Cardinal MaxSize, Cardinal& Size)
 {
-    while (FInputBufferSize - FInputBufferEnd < Size) {
-        if (FInputBufferSize <= kMaxInputBufferSize / 2) {
-            // Doubling once always makes room: Size is at most one piece.
-            const Cardinal NewSize = FInputBufferSize * 2;
-            std::unique_ptr<char[]> Grown(new char[NewSize]);
-            const Cardinal First = std::min(FInputBufferEnd, FInputBufferSize - FInputBufferStart);
-            std::memcpy(Grown.get(), FInputBuffer.get() + FInputBufferStart, First);
-            std::memcpy(Grown.get() + First, FInputBuffer.get(), FInputBufferEnd - First);
-            FInputBuffer = std::move(Grown);
-            FInputBufferSize = NewSize;
-            FInputBufferStart = 0;
+    while (FInputBufferEnd == FInputBufferSize) {
+        if (FInputBufferSize < kMaxInputBufferSize) {
+            Grow();
         } else {
             // Nothing is dropped: the thread stops reading, the pipe fills
             // and the child blocks until the owner catches up.
-            if (Terminated())
-                return false;
+            if (Terminated()) {
+                Size = 0;
+                return nullptr;
+            }
             FWaitingForRoom = true;
             FRoomAvailable.wait(Lock);
             FWaitingForRoom = false;
         }
     }
-    if (Size > 0) {
-        const Cardinal Tail = (FInputBufferStart + FInputBufferEnd) % FInputBufferSize;
-        const Cardinal First = std::min(Size, FInputBufferSize - Tail);
-        std::memcpy(FInputBuffer.get() + Tail, Buffer, First);
-        std::memcpy(FInputBuffer.get(), Buffer + First, Size - First);
-        FInputBufferEnd += Size;
-    }
+    // Only this thread moves an empty ring's start: a pull cannot, as a read
+    // into the free part may be under way.
+    if (FInputBufferEnd == 0)
+        FInputBufferStart = 0;
+    const Cardinal Tail = (FInputBufferStart + FInputBufferEnd) % FInputBufferSize;
+    // The free part ends at the ring's end or where the waiting bytes start.
+    const Cardinal Contiguous = Tail >= FInputBufferStart ? FInputBufferSize - Tail : FInputBufferStart - Tail;
+    Size = std::min(MaxSize, Contiguous);
+    return FInputBuffer.get() + Tail;
+}
+
+void TReadThread::Grow()
+{
+    const Cardinal NewSize = FInputBufferSize * 2;
+    std::unique_ptr<char[]> Grown(new char[NewSize]);
+    const Cardinal First = std::min(FInputBufferEnd, FInputBufferSize - FInputBufferStart);
+    std::memcpy(Grown.get(), FInputBuffer.get() + FInputBufferStart, First);
+    std::memcpy(Grown.get() + First, FInputBuffer.get(), FInputBufferEnd - First);
+    FInputBuffer = std::move(Grown);
+    FInputBufferSize = NewSize;
+    FInputBufferStart = 0;
+}
+
+bool TReadThread::CommitInput(Cardinal Size)
+{
+    FInputBufferEnd += Size;
     // A notification already on its way is answered by a drain that pulls
     // until the buffer is empty, these bytes included: another one would only
     // cost the owner's thread a wake-up and an empty drain.
@@ -138,10 +177,14 @@ void TReadThread::Execute()
         const THandle Handle = FReadHandle;
         if (Handle == 0)
             break;  // closed by CloseRead: nothing more can arrive
+        Cardinal Room = 0;
+        char* Space = FreeSpace(Lock, kMaxReadSize, Room);
+        if (Room == 0)
+            break;  // stopped while waiting for room
         FReading = true;
         Lock.unlock();
         Cardinal Count = 0;
-        const bool Succeeded = os::ReadFile(Handle, FPreBuffer.get(), CPS_BUFFER_SIZE, Count);
+        const bool Succeeded = os::ReadFile(Handle, Space, Room, Count);
         const Cardinal Error = Succeeded ? 0 : os::GetLastError();
         Lock.lock();
         FReading = false;
@@ -151,7 +194,14 @@ void TReadThread::Execute()
         }
         if (Succeeded) {
             FailedReads = 0;
-            if (StoreInput(Lock, FPreBuffer.get(), Count)) {
+            const bool Post = CommitInput(Count);
+            // A read that filled all the room it was given suggests that
+            // more was waiting in the pipe: the ring doubles for the next
+            // one, so that a flood is read in large pieces while a quiet
+            // child keeps a small buffer.
+            if (Count == Room && FInputBufferSize < kMaxInputBufferSize)
+                Grow();
+            if (Post) {
                 Lock.unlock();
                 PostReadAvailable();
                 Lock.lock();

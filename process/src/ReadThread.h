@@ -1,5 +1,5 @@
 // The background thread that reads one of the child's output pipes into a
-// growable buffer, from which its owner pulls the bytes in 1024-byte pieces.
+// growable buffer, from which its owner pulls the bytes.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +18,8 @@ public:
     // The input buffer starts at one piece and doubles up to this bound.
     static constexpr Cardinal kInitialInputBufferSize = CPS_BUFFER_SIZE;
     static constexpr Cardinal kMaxInputBufferSize = 131072;
+    // The most one pipe read asks for: what a pipe holds by default.
+    static constexpr Cardinal kMaxReadSize = 65536;
     // Failed reads in a row (other than a broken pipe) that end the loop.
     static constexpr Cardinal kMaxFailedReads = 3;
 
@@ -30,6 +32,9 @@ public:
     // Moves the oldest min(1024, waiting) bytes into ABuffer and sets
     // ABufferSize; false (ABufferSize untouched) when nothing is waiting.
     bool ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize);
+    // Appends the oldest min(MaxSize, waiting) bytes to Dest in one lock
+    // round trip and returns their number; 0 when nothing is waiting.
+    Cardinal TakeInput(AnsiString& Dest, Cardinal MaxSize);
     // Closes the read end; the loop then ends after the read in progress.
     void CloseRead();
     // Stop request: sets the terminated flag, ends a wait for room at once
@@ -40,30 +45,38 @@ protected:
     void Execute() override;
     // Stores Size bytes behind those waiting, then posts CPS_READ_AVAILABLE
     // (also for 0 bytes) unless one is already pending: one notification
-    // covers every append until the owner finds the buffer empty. When they do not fit in the largest buffer it waits
-    // until the owner has pulled enough, so the pipe fills and the child
-    // blocks instead of output being dropped. After a stop request the bytes
-    // are dropped and nothing is posted.
+    // covers every append until the owner finds the buffer empty. What does
+    // not fit in the largest buffer waits until the owner has pulled enough,
+    // so the pipe fills and the child blocks instead of output being
+    // dropped; after a stop request during that wait the rest is dropped and
+    // nothing is posted. The read loop does the same with what it reads.
     void AppendInput(const char* Buffer, Cardinal Size);
-    // AppendInput's work under the held lock (which a wait for room releases
-    // meanwhile); true when the caller has to post, after releasing the lock.
-    bool StoreInput(std::unique_lock<TCriticalSection>& Lock, const char* Buffer, Cardinal Size);
     void PostReadAvailable();
 
     TObject* FOwner;
     THandle FReadHandle;  // owned; 0 once closed
     TCriticalSection FReadLock;
     THandle FDestHandle;  // not owned
-    std::unique_ptr<char[]> FPreBuffer;
     // A ring: the FInputBufferEnd waiting bytes start at FInputBufferStart
     // and wrap at FInputBufferSize, so neither a pull nor an append moves the
-    // bytes that stay.
+    // bytes that stay. Pipe reads land in its free part straight away: the
+    // owner only touches the waiting bytes, and only this thread grows it.
     std::unique_ptr<char[]> FInputBuffer;
     Cardinal FInputBufferSize = kInitialInputBufferSize;
     Cardinal FInputBufferEnd = 0;  // number of bytes waiting
     Cardinal FInputBufferStart = 0;
 
 private:
+    // Under the held lock: the free part of the ring after its waiting bytes,
+    // at most MaxSize long, growing the ring when it is full and waiting for
+    // room when it is full at its largest. Size 0 after a stop request.
+    char* FreeSpace(std::unique_lock<TCriticalSection>& Lock, Cardinal MaxSize, Cardinal& Size);
+    // Under the held lock: Size bytes written at FreeSpace are waiting now;
+    // true when the caller has to post, after releasing the lock.
+    bool CommitInput(Cardinal Size);
+    // Doubles the ring, keeping the waiting bytes.
+    void Grow();
+
     // Closing the read end while this thread is about to read it would let
     // another open() reuse the handle's number under that read (and on
     // Windows CloseHandle can block behind a pending synchronous read). So the

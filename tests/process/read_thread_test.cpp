@@ -87,11 +87,13 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
     EXPECT_FALSE(Thread->ReadBuffer(Piece, Size)) << "nothing has arrived yet";
     EXPECT_EQ(Size, 777u) << "an empty pull leaves the size alone";
 
+    // A read that fills all the room it was given makes the buffer double
+    // before the next one; one that does not leaves it as it is.
     const std::string Bytes = Pattern(3000, 1);
     const struct {
         std::size_t Written;
         Cardinal Capacity;
-    } Steps[] = {{1024, 1024}, {2048, 2048}, {3000, 4096}};
+    } Steps[] = {{1024, 2048}, {2048, 4096}, {3000, 4096}};
     std::size_t Sent = 0;
     for (const auto& Step : Steps) {
         ASSERT_TRUE(WriteAll(Pipe.Write, Bytes.data() + Sent, Step.Written - Sent));
