@@ -68,8 +68,9 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count)
             Result.append(Decoded, static_cast<std::size_t>(Out - Decoded));
             Out = Decoded;
         }
-        // Plain ASCII, the usual case, sixteen bytes at a time. The block is
-        // widened from a local copy so that the compiler widens it at once.
+        // Plain ASCII, the usual case, sixteen or eight bytes at a time. The
+        // block is widened from a local copy so that the compiler widens it
+        // at once.
         if (Count - I >= 16) {
             unsigned char Block[16];
             std::memcpy(Block, Bytes + I, sizeof Block);
@@ -85,10 +86,25 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count)
                 continue;
             }
         }
+        if (Count - I >= 8) {
+            std::uint64_t Word;
+            std::memcpy(&Word, Bytes + I, sizeof Word);
+            if ((Word & 0x8080808080808080u) == 0) {
+                for (int K = 0; K < 8; ++K)
+                    Out[K] = Bytes[I + K];
+                Out += 8;
+                I += 8;
+                continue;
+            }
+        }
         const unsigned char Lead = Bytes[I];
         if (Lead < 0x80) {
-            *Out++ = Lead;
-            ++I;
+            // The ASCII bytes before the next multi-byte sequence or the end,
+            // fewer than eight (the step leaves room for sixteen units).
+            const std::size_t End = Count - I < 8 ? Count : I + 8;
+            do
+                *Out++ = Bytes[I++];
+            while (I < End && Bytes[I] < 0x80);
             continue;
         }
         const int Trail = TrailCount(Lead);

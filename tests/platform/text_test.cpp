@@ -85,6 +85,29 @@ TEST(TextTest, Utf8DecodingReplacesEachInvalidSequenceOnce)
         EXPECT_EQ(Units(Utf8ToString(Case.Bytes)), Units(Case.Text)) << "bytes " << Hex(Case.Bytes);
 }
 
+TEST(TextTest, Utf8DecodingIsTheSameAtEveryOffsetInsideAsciiText)
+{
+    // ASCII is widened in blocks of 16 and 8 bytes: every case at every
+    // position against those blocks, before and after ASCII of every length,
+    // and in text longer than the decoder's work block.
+    for (const TDecodeCase& Case : DecodeCases()) {
+        for (std::size_t Before = 0; Before <= 33; ++Before) {
+            for (const std::size_t After : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8},
+                                            std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{300}}) {
+                const std::string Head(Before, 'h');
+                const std::string Tail(After, 't');
+                const String Expected = Utf8ToString(Head) + Case.Text + Utf8ToString(Tail);
+                ASSERT_EQ(Units(Utf8ToString(Head + Case.Bytes + Tail)), Units(Expected))
+                    << "bytes " << Hex(Case.Bytes) << " after " << Before << " and before " << After << " ASCII bytes";
+            }
+        }
+    }
+    // A character cut at the end of the text after ASCII of every length.
+    for (std::size_t Before = 0; Before <= 33; ++Before)
+        ASSERT_EQ(Units(Utf8ToString(std::string(Before, 'a') + "\xE2\x82")),
+                  Units(String(Before, u'a') + String(1, R)));
+}
+
 TEST(TextTest, Utf8EncodingWritesPairsAndReplacesUnpairedSurrogates)
 {
     const struct {
