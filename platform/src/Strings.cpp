@@ -1,5 +1,6 @@
 #include <platform/Strings.h>
 
+#include <algorithm>
 #include <string>
 
 namespace cps {
@@ -56,6 +57,7 @@ void TStringList::Put(Integer Index, const String& S)
 {
     if (Index < 0 || Index >= Count())
         RaiseListIndexError(Index);
+    ++FChanges;
     FItems[static_cast<std::size_t>(Index)] = S;
 }
 
@@ -63,6 +65,7 @@ void TStringList::Insert(Integer Index, const String& S)
 {
     if (Index < 0 || Index > Count())
         RaiseListIndexError(Index);
+    ++FChanges;
     FItems.insert(FItems.begin() + Index, S);
 }
 
@@ -70,12 +73,25 @@ void TStringList::Delete(Integer Index)
 {
     if (Index < 0 || Index >= Count())
         RaiseListIndexError(Index);
+    ++FChanges;
     FItems.erase(FItems.begin() + Index);
 }
 
 void TStringList::Clear()
 {
+    ++FChanges;
     FItems.clear();
+}
+
+void TStringList::PutTail(Integer Index, const String& S, std::size_t Kept)
+{
+    if (Index < 0 || Index >= Count())
+        RaiseListIndexError(Index);
+    ++FChanges;
+    String& Entry = FItems[static_cast<std::size_t>(Index)];
+    Kept = std::min({Kept, Entry.size(), S.size()});
+    Entry.resize(Kept);
+    Entry.append(S, Kept, String::npos);
 }
 
 String StringsToMultiSz(const TStrings& Strings)

@@ -31,6 +31,7 @@ const String& TLineDecoder::Decode(const AnsiString& Line)
     while (Boundary > FStableBytes && !EndsCharacter(Line, Boundary))
         --Boundary;
     // Decoded in place: FText keeps its capacity from line to line.
+    FUnchanged = FStableChars;
     FText.resize(FStableChars);
     if (Boundary > FStableBytes) {
         AppendAnsiToString(FText, Line.data() + FStableBytes, Boundary - FStableBytes);

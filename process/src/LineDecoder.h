@@ -15,6 +15,9 @@ public:
     // The text of Line. Its first bytes are taken to be those of the last
     // call unless Rewrite said otherwise.
     const String& Decode(const AnsiString& Line);
+    // How many units at the start of the text of the last Decode are those
+    // of the Decode before it, unchanged.
+    std::size_t Unchanged() const { return FUnchanged; }
     // The bytes of the line from Offset on are about to be overwritten.
     void Rewrite(std::size_t Offset);
     // A new line starts. The text keeps its room for it, unless an unusually
@@ -27,6 +30,7 @@ private:
     String FText;
     std::size_t FStableBytes = 0;
     std::size_t FStableChars = 0;
+    std::size_t FUnchanged = 0;
 };
 
 }  // namespace cps

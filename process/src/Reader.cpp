@@ -32,6 +32,9 @@ bool HasByteBelow0E(const char* Data)
     return ((Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80)) != 0;
 }
 
+// The most bytes a pull takes from the read thread at once.
+constexpr Cardinal kTakenAtOnce = 65536;
+
 }  // namespace
 
 TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
@@ -99,6 +102,12 @@ void TReader::Terminate()
 
 bool TReader::PullChunk(Cardinal& Size)
 {
+    // The thread's bytes are taken in one lock round trip for many pieces.
+    if (FTakenOverStart == FTakenOver.size() && FThread) {
+        FTakenOver.clear();
+        FTakenOverStart = 0;
+        FThread->TakeInput(FTakenOver, kTakenAtOnce);
+    }
     if (FTakenOverStart < FTakenOver.size()) {
         Size = static_cast<Cardinal>(std::min<std::size_t>(CPS_BUFFER_SIZE, FTakenOver.size() - FTakenOverStart));
         std::memcpy(FParseBuffer.data(), FTakenOver.data() + FTakenOverStart, Size);
@@ -109,7 +118,7 @@ bool TReader::PullChunk(Cardinal& Size)
         }
         return true;
     }
-    return FThread && FThread->ReadBuffer(FParseBuffer, Size);
+    return false;
 }
 
 void TReader::DrainThreadBuffer()
@@ -152,10 +161,8 @@ void TReader::TakeOverThreadBytes()
         FTakenOver.erase(0, FTakenOverStart);
         FTakenOverStart = 0;
     }
-    TCPSBuffer Piece;
-    Cardinal Size = 0;
-    while (FThread && FThread->ReadBuffer(Piece, Size))
-        FTakenOver.append(Piece.data(), Size);
+    if (FThread)
+        FThread->TakeInput(FTakenOver, TReadThread::kMaxInputBufferSize);
 }
 
 void TReader::ReadThreadDone(TObject*)
@@ -265,17 +272,38 @@ void TReader::PutTab()
     FlushRun(kTab, sizeof kTab);
 }
 
+const String& TReader::DecodeLine()
+{
+    FLineKept = false;
+    return FDecoder->Decode(FCurrentLine);
+}
+
+void TReader::KeepLine(const String& Text)
+{
+    const Integer Count = FConsoleOutput->Count();
+    if (FStartsOnNewLine || Count == 0) {
+        FConsoleOutput->Add(Text);
+    } else if (FLineKept && FConsoleOutput->Changes() == FKeptChanges) {
+        // The last entry is the text decoded before, which nobody has
+        // changed since: only what the decoder changed is written.
+        FConsoleOutput->PutTail(Count - 1, Text, FDecoder->Unchanged());
+    } else {
+        FConsoleOutput->Put(Count - 1, Text);
+    }
+    FLineKept = true;
+    FKeptChanges = FConsoleOutput->Changes();
+}
+
 void TReader::EmitLine(bool LineEnded)
 {
     FLinePending = false;
-    const String& Text = FDecoder->Decode(FCurrentLine);
-    if (!FCreateProcess.OwnerData()) {
-        const Integer Count = FConsoleOutput->Count();
-        if (!FStartsOnNewLine && Count > 0)
-            FConsoleOutput->Put(Count - 1, Text);
-        else
-            FConsoleOutput->Add(Text);
-    }
+    // Nobody sees the text when no handler is set and the owner keeps its
+    // own data: it is then not decoded at all.
+    static const String kUnseen;
+    const bool Kept = !FCreateProcess.OwnerData();
+    const String& Text = Kept || OnRead ? DecodeLine() : kUnseen;
+    if (Kept)
+        KeepLine(Text);
     if (OnRead)
         OnRead(FCreateProcess.EventSender(), Text, FStartsOnNewLine);
     if (LineEnded) {

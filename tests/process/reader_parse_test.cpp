@@ -182,6 +182,43 @@ TEST(ReaderParse, CharacterSplitAcrossChunksIsDecodedOnceWhole)
         GTEST_SKIP() << "the ANSI code page encodes none of these characters in several bytes";
 }
 
+TEST(ReaderParse, ConsoleOutputFollowsTheLineWhateverChangedBetweenPublishes)
+{
+    // A line nobody could see (no handler, coOwnerData) is not decoded; once
+    // someone looks, the whole line is there.
+    {
+        ParseRig Rig(true);
+        Rig.Reader.OnRead = nullptr;
+        Rig.Reader.Parse("abc");
+        Rig.Owner.SetOwnerData(false);
+        Rig.Reader.Parse("def");
+        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abcdef"}));
+    }
+    // The last entry grows in place only while it holds what the reader put
+    // there: not after the user changed the list, nor after publishes that
+    // left the list alone.
+    {
+        ParseRig Rig;
+        Rig.Reader.Parse("abc");
+        Rig.Reader.ConsoleOutput().Put(0, u"XYZW");
+        Rig.Reader.Parse("def");
+        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abcdef"}));
+        Rig.Reader.ConsoleOutput().Clear();
+        Rig.Reader.Parse("g");
+        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abcdefg"}));
+    }
+    {
+        ParseRig Rig;
+        Rig.Reader.Parse("abc");
+        Rig.Owner.SetOwnerData(true);
+        Rig.Reader.Parse("de");
+        Rig.Owner.SetOwnerData(false);
+        Rig.Reader.Parse("f\rX");
+        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"Xbcdef"}));
+        EXPECT_EQ(Rig.Lines, (std::vector<String>{u"Xbcdef"}));
+    }
+}
+
 TEST(ReaderParse, OnRawReadRaisingLeavesTheChunkUnparsed)
 {
     ParseRig Rig;

@@ -1,6 +1,8 @@
 // String lists: TStrings (the interface) and TStringList (unsorted, duplicates allowed).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <platform/Errors.h>
@@ -33,8 +35,17 @@ public:
     void Delete(Integer Index) override;
     void Clear() override;
 
+    // Put for an entry whose first Kept units are known to be those of S
+    // already: only the rest is written, so a growing line is not copied
+    // again each time it is replaced.
+    void PutTail(Integer Index, const String& S, std::size_t Kept);
+    // Counts the changes to the list, so that a writer can tell whether
+    // anyone else changed it since its own last change.
+    std::uint64_t Changes() const { return FChanges; }
+
 private:
     std::vector<String> FItems;
+    std::uint64_t FChanges = 0;
 };
 
 class EListError : public Exception {

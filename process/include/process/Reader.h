@@ -4,6 +4,7 @@
 // them through OnRawRead, OnRead and ConsoleOutput, all in the owner's thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <platform/Strings.h>
@@ -85,8 +86,8 @@ protected:
     TCPSBuffer FParseBuffer{};
 
 private:
-    // The next piece to parse into FParseBuffer: bytes taken over from a
-    // finished thread first, then the current thread's.
+    // The next piece to parse into FParseBuffer, from FTakenOver, which is
+    // refilled from the thread when it runs out.
     bool PullChunk(Cardinal& Size);
     // Takes every byte the thread still holds into FTakenOver (the thread
     // object is freed once its callback returns).
@@ -96,18 +97,27 @@ private:
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
+    // The line's text, decoded.
+    const String& DecodeLine();
+    // Puts the decoded line into ConsoleOutput: a new entry when it starts a
+    // new line, else in place of the last one.
+    void KeepLine(const String& Text);
 
     bool FDraining = false;
     // Set while the chunk-end publish waits for the drain to end (it is only
     // skipped when more bytes of the same line follow at once).
     bool FLinePending = false;
-    // A finished thread's bytes not yet parsed, and whether its end still has
-    // to be reported.
+    // Bytes taken from the thread (all of them once it has finished) and not
+    // yet parsed, and whether the thread's end still has to be reported.
     AnsiString FTakenOver;
     std::size_t FTakenOverStart = 0;
     bool FFinishPending = false;
     // The text of FCurrentLine.
     std::unique_ptr<TLineDecoder> FDecoder;
+    // Whether ConsoleOutput's last entry holds the line's last decoded text,
+    // as the reader left it when the list had FKeptChanges changes.
+    bool FLineKept = false;
+    std::uint64_t FKeptChanges = 0;
 };
 
 }  // namespace cps
