@@ -74,16 +74,16 @@ int LinesMode(const TArguments& Args)
     const unsigned long long Count = NumberArgument(Args, 0, 0);
     const unsigned long long Length = NumberArgument(Args, 1, 0);
     const TStreams Streams = StreamArgument(Args, 2);
+    const unsigned long long WriteSize = NumberArgument(Args, 3, 65536);
     if (Length == 0)
         Usage("lines needs a length of at least 1 (the LF)");
     std::string Line(static_cast<std::size_t>(Length), '\n');
     for (std::size_t I = 0; I + 1 < Line.size(); ++I)
         Line[I] = Pattern(I);
-    constexpr std::size_t kWriteSize = 65536;
     std::string Buffer;
     for (unsigned long long I = 0; I < Count; ++I) {
         Buffer += Line;
-        if (Buffer.size() >= kWriteSize) {
+        if (Buffer.size() >= WriteSize) {
             EmitTo(Streams, Buffer.data(), Buffer.size());
             Buffer.clear();
         }

@@ -5,7 +5,9 @@
 //   out STREAM COUNT [CHUNK [PAUSE]]   COUNT pattern bytes ('a' + i % 26) to
 //                                      stdout, stderr or both, CHUNK (4096)
 //                                      bytes per write, PAUSE ms between
-//   lines COUNT LENGTH [STREAM]        COUNT lines of LENGTH-1 pattern bytes + LF
+//   lines COUNT LENGTH [STREAM [WRITE]] COUNT lines of LENGTH-1 pattern bytes
+//                                      + LF, in writes of at least WRITE
+//                                      (65536) bytes; 1: one write per line
 //   raw HEX [STREAM]                   the given bytes in one write
 //   echo [PAUSE]                       stdin to stdout until end of input
 //   report [ENVNAME]                   argc, argv, cwd, one variable, inherited

@@ -1,0 +1,122 @@
+#include "Consumers.h"
+
+#include <chrono>
+#include <memory>
+
+#include <platform/Application.h>
+#include <platform/Handles.h>
+#include <platform/Process.h>
+
+#include <process/ConsoleProcess.h>
+
+#include "support/TestChild.h"
+#include "ThisProcess.h"
+
+using namespace cps;
+
+namespace throughput {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::minutes(10);
+
+double SecondsSince(Clock::time_point Start)
+{
+    return std::chrono::duration<double>(Clock::now() - Start).count();
+}
+
+}  // namespace
+
+double PlainReadLoop(const TChildOutput& Output, Cardinal ReadSize)
+{
+    THandle ReadEnd = 0;
+    THandle WriteEnd = 0;
+    if (!os::CreatePipe(ReadEnd, WriteEnd, true))
+        return -1;
+    os::STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = os::kStartfUseStdHandles;
+    Startup.hStdOutput = os::HandleToField(WriteEnd);
+    Startup.hStdError = os::HandleToField(WriteEnd);
+    os::PROCESS_INFORMATION Info{};
+    String CommandLine = testsupport::ChildCommandLine(Output.Arguments);
+    const auto Start = Clock::now();
+    if (!os::StartProcess(nullptr, CommandLine.data(), true, os::kNormalPriorityClass, nullptr, nullptr, Startup,
+                          Info)) {
+        CloseAndClear(ReadEnd);
+        CloseAndClear(WriteEnd);
+        return -1;
+    }
+    CloseAndClear(WriteEnd);
+    const std::unique_ptr<char[]> Buffer(new char[ReadSize]);
+    std::int64_t Total = 0;
+    Cardinal Read = 0;
+    while (os::ReadFile(ReadEnd, Buffer.get(), ReadSize, Read))
+        Total += Read;
+    const double Seconds = SecondsSince(Start);
+    CloseAndClear(ReadEnd);
+    CloseAndClear(Info.hProcess);
+    CloseAndClear(Info.hThread);
+    return Total == Output.Bytes ? Seconds : -1;
+}
+
+double Component(const TChildOutput& Output, bool KeepConsoleOutput)
+{
+    TConsoleProcess Process(nullptr);
+    Process.SetConsoleOptions(KeepConsoleOutput ? TConsoleOptions{coRedirect} : TConsoleOptions{coOwnerData, coRedirect});
+    Process.SetCommandLine(testsupport::ChildCommandLine(Output.Arguments));
+    // The handler keeps only the length of the line delivered last, so it
+    // costs the same whatever the length of a line.
+    std::int64_t Lines = 0;
+    std::int64_t Bytes = 0;
+    std::size_t Pending = 0;
+    bool First = true;
+    bool Ended = false;
+    Process.SetOnRead([&](TObject*, const String& S, bool StartsOnNewLine) {
+        // A new line finishes the one before it.
+        if (StartsOnNewLine && !First) {
+            ++Lines;
+            Bytes += static_cast<std::int64_t>(Pending) + 1;
+        }
+        First = false;
+        Pending = S.size();
+    });
+    Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
+    const auto Start = Clock::now();
+    Process.Run();
+    const auto Until = Clock::now() + kDeadline;
+    while (!Ended && Application->HandleMessage(Until)) {
+    }
+    const double Seconds = SecondsSince(Start);
+    const bool Complete = Ended && Lines == Output.Lines && Bytes + static_cast<std::int64_t>(Pending) == Output.Bytes;
+    if (!Complete)
+        return -1;
+    if (KeepConsoleOutput) {
+        TStrings& Kept = Process.ConsoleOutput();
+        if (Kept.Count() != Output.Lines + 1 ||
+            static_cast<std::int64_t>(Kept.Get(Kept.Count() - 1).size()) != Output.LastLine)
+            return -1;
+    }
+    return Seconds;
+}
+
+double IdleCpuMsPerSecond(double Seconds)
+{
+    TConsoleProcess Process(nullptr);
+    Process.SetConsoleOptions({coOwnerData, coRedirect});
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"wait-stdin"}));
+    Process.Run();
+    const double Before = CpuSeconds();
+    const auto Start = Clock::now();
+    const auto Until = Start + std::chrono::milliseconds(static_cast<long>(Seconds * 1000));
+    while (Application->HandleMessage(Until)) {
+    }
+    const double Wall = SecondsSince(Start);
+    const double Used = CpuSeconds() - Before;
+    Process.Terminate();
+    return Used * 1000.0 / Wall;
+}
+
+}  // namespace throughput

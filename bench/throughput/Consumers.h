@@ -1,0 +1,31 @@
+// The ways the benchmark reads a child's output: plain read loops and the
+// component. Each starts the child, reads everything and checks the totals.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <platform/Types.h>
+
+namespace throughput {
+
+// What the test child is asked to write, and what a reader must find in it.
+struct TChildOutput {
+    std::vector<cps::String> Arguments;
+    std::int64_t Bytes = 0;      // everything written, LFs included
+    std::int64_t Lines = 0;      // lines ended by an LF
+    std::int64_t LastLine = 0;   // bytes after the last LF
+};
+
+// Seconds from the child's start to the end of its output read in pieces of
+// ReadSize bytes; negative when bytes were missing.
+double PlainReadLoop(const TChildOutput& Output, cps::Cardinal ReadSize);
+// Seconds from Run to OnTerminate of a TConsoleProcess whose OnRead handler
+// counts the lines; with KeepConsoleOutput the reader keeps ConsoleOutput too
+// (coOwnerData cleared). Negative when lines or bytes were missing.
+double Component(const TChildOutput& Output, bool KeepConsoleOutput);
+// CPU milliseconds per second of this process while the component watches a
+// redirected child that neither writes nor ends, for Seconds.
+double IdleCpuMsPerSecond(double Seconds);
+
+}  // namespace throughput

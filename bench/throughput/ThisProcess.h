@@ -1,0 +1,18 @@
+// What this process has used so far, for the benchmark's figures.
+#pragma once
+
+#include <cstdint>
+
+#include <platform/Types.h>
+
+namespace throughput {
+
+// The most memory the process has had resident at once since it started, in
+// bytes (Linux VmHWM; Windows the peak working set).
+std::int64_t PeakResidentBytes();
+// User plus kernel time of the whole process, in seconds.
+double CpuSeconds();
+// The path of this program, to start it again.
+cps::String ProgramPath();
+
+}  // namespace throughput

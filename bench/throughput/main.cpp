@@ -1,0 +1,293 @@
+// Output throughput of the component beside plain read loops of the same
+// child output, in one run: each round runs every reader on every case in
+// turn, so that a change in the machine's load moves all columns together;
+// the figures are medians over the rounds.
+//
+//   cps_throughput [--runs N] [--mib N] [--long-max N] [--smoke]
+//
+// --mib sets the size of the two many-line cases (64), --long-max the longest
+// of the one-line series 2, 4, ... MiB (32), --smoke makes every case small
+// and runs it once (the test run's check that every reader gets every byte).
+// The exit code is 1 when a reader lost output, not when a goal is missed.
+// On a shared machine pin it to a few processors (taskset -c 8-11).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <platform/Application.h>
+#include <platform/Handles.h>
+#include <platform/Process.h>
+#include <platform/Text.h>
+
+#include "Consumers.h"
+#include "support/TestChild.h"
+#include "ThisProcess.h"
+
+using namespace cps;
+using namespace throughput;
+
+namespace {
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+// A peak that could not be measured counts as missing the goal.
+constexpr double kUnmeasurable = 1e9;
+
+struct TOptions {
+    int Runs = 5;
+    std::int64_t ManyLinesMiB = 64;
+    std::int64_t LongMaxMiB = 32;
+    double IdleSeconds = 2;
+    bool Smoke = false;
+};
+
+String Number(std::int64_t N) { return Utf8ToString(std::to_string(N)); }
+
+TChildOutput LinesOf(std::int64_t TotalBytes, std::int64_t Length, std::int64_t WriteSize)
+{
+    const std::int64_t Count = TotalBytes / Length;
+    return {{u"lines", Number(Count), Number(Length), u"stdout", Number(WriteSize)}, Count * Length, Count, 0};
+}
+
+TChildOutput OneLine(std::int64_t Bytes)
+{
+    return {{u"out", u"stdout", Number(Bytes), u"65536"}, Bytes, 0, Bytes};
+}
+
+// The readers, in the order of the columns.
+enum TReaderKind { rkLoop1K, rkLoop64K, rkComponent, rkComponentKept, rkCount };
+
+double RunReader(TReaderKind Kind, const TChildOutput& Output)
+{
+    switch (Kind) {
+    case rkLoop1K: return PlainReadLoop(Output, 1024);
+    case rkLoop64K: return PlainReadLoop(Output, 65536);
+    case rkComponent: return Component(Output, false);
+    default: return Component(Output, true);
+    }
+}
+
+double Median(std::vector<double> Values)
+{
+    if (Values.empty())
+        return -1;
+    std::sort(Values.begin(), Values.end());
+    const std::size_t Middle = Values.size() / 2;
+    return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+struct TCase {
+    TCase(std::string AName, TChildOutput AOutput, bool AMain = true)
+        : Name(std::move(AName)), Output(std::move(AOutput)), Main(AMain)
+    {
+    }
+    double Median(TReaderKind Kind) const { return ::Median(Seconds[Kind]); }
+
+    std::string Name;
+    TChildOutput Output;
+    bool Main;  // false: only in the series table
+    std::vector<double> Seconds[rkCount];
+};
+
+// Peak resident memory of a run of one long line through the component, in a
+// process of its own so that no earlier run's peak hides it: this program is
+// started again with --peak and prints the growth of its peak in bytes.
+double PeakPerLineByte(std::int64_t Bytes, bool KeepConsoleOutput)
+{
+    THandle ReadEnd = 0;
+    THandle WriteEnd = 0;
+    if (!os::CreatePipe(ReadEnd, WriteEnd, true))
+        return -1;
+    os::STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = os::kStartfUseStdHandles;
+    Startup.hStdOutput = os::HandleToField(WriteEnd);
+    os::PROCESS_INFORMATION Info{};
+    String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --peak " + Number(Bytes) +
+                         (KeepConsoleOutput ? u" kept" : u" owner");
+    const bool Started =
+        os::StartProcess(nullptr, CommandLine.data(), true, os::kNormalPriorityClass, nullptr, nullptr, Startup, Info);
+    CloseAndClear(WriteEnd);
+    std::string Text;
+    char Buffer[256];
+    Cardinal Read = 0;
+    while (Started && os::ReadFile(ReadEnd, Buffer, sizeof Buffer, Read))
+        Text.append(Buffer, Read);
+    CloseAndClear(ReadEnd);
+    CloseAndClear(Info.hProcess);
+    CloseAndClear(Info.hThread);
+    const long long Growth = std::atoll(Text.c_str());
+    return Growth > 0 ? static_cast<double>(Growth) / static_cast<double>(Bytes) : -1;
+}
+
+int PeakMode(std::int64_t Bytes, bool KeepConsoleOutput)
+{
+    const std::int64_t Before = PeakResidentBytes();
+    if (Component(OneLine(Bytes), KeepConsoleOutput) < 0)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(PeakResidentBytes() - Before));
+    return 0;
+}
+
+std::string Format(const char* Pattern, double Value)
+{
+    if (Value < 0)
+        return "lost";
+    char Text[64];
+    std::snprintf(Text, sizeof Text, Pattern, Value);
+    return Text;
+}
+
+std::string Ratio(double Base, double Other) { return Base < 0 || Other <= 0 ? "-" : Format("%.2f", Base / Other); }
+
+struct TGoal {
+    std::string What;
+    double Value;
+    double Bound;
+    bool AtMost = false;
+};
+
+void PrintGoals(const std::vector<TGoal>& Goals)
+{
+    std::printf("\n%-58s %8s %8s\n", "goal", "measured", "");
+    for (const TGoal& Goal : Goals) {
+        if (Goal.Value < 0) {
+            std::printf("%-58s %8s\n", Goal.What.c_str(), "n/a");
+            continue;
+        }
+        const bool Met = Goal.AtMost ? Goal.Value <= Goal.Bound : Goal.Value >= Goal.Bound;
+        std::printf("%-58s %8.2f %8s\n", Goal.What.c_str(), Goal.Value, Met ? "met" : "MISSED");
+    }
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& Options)
+{
+    for (int I = 1; I < argc; ++I) {
+        const std::string Arg = argv[I];
+        const bool HasValue = I + 1 < argc;
+        if (Arg == "--smoke") {
+            Options = TOptions{1, 1, 2, 0.1, true};
+        } else if (Arg == "--runs" && HasValue) {
+            Options.Runs = std::max(1, std::atoi(argv[++I]));
+        } else if (Arg == "--mib" && HasValue) {
+            Options.ManyLinesMiB = std::max(1, std::atoi(argv[++I]));
+        } else if (Arg == "--long-max" && HasValue) {
+            Options.LongMaxMiB = std::max(2, std::atoi(argv[++I]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--mib N] [--long-max N] [--smoke]\n", argv[0]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
+        return PeakMode(std::atoll(argv[2]), std::strcmp(argv[3], "kept") == 0);
+    TOptions Options;
+    if (!ParseOptions(argc, argv, Options))
+        return 2;
+
+    const std::int64_t ManyBytes = Options.ManyLinesMiB * kMiB;
+    const std::int64_t LongLine = Options.Smoke ? kMiB : 8 * kMiB;
+    std::vector<TCase> Cases;
+    Cases.emplace_back("80-byte lines, " + std::to_string(Options.ManyLinesMiB) + " MiB", LinesOf(ManyBytes, 80, 65536));
+    Cases.emplace_back("4 KiB lines, " + std::to_string(Options.ManyLinesMiB) + " MiB", LinesOf(ManyBytes, 4096, 65536));
+    Cases.emplace_back("one " + std::to_string(LongLine / kMiB) + " MiB line", OneLine(LongLine));
+    const std::int64_t Flushed = Options.Smoke ? 200 : 20000;
+    Cases.emplace_back(std::to_string(Flushed) + " 80-byte lines, one write each", LinesOf(Flushed * 80, 80, 1));
+    std::vector<std::int64_t> Series;
+    for (std::int64_t MiB = 2; MiB <= Options.LongMaxMiB; MiB *= 2)
+        Series.push_back(MiB);
+    for (const std::int64_t MiB : Series)
+        Cases.emplace_back("one line of " + std::to_string(MiB) + " MiB", OneLine(MiB * kMiB), false);
+
+    bool Lost = false;
+    for (int Round = 0; Round < Options.Runs; ++Round) {
+        for (TCase& Case : Cases) {
+            for (int Kind = 0; Kind < rkCount; ++Kind) {
+                // The series compares the component with itself.
+                if (!Case.Main && Kind < rkComponent)
+                    continue;
+                const double Seconds = RunReader(static_cast<TReaderKind>(Kind), Case.Output);
+                if (Seconds < 0) {
+                    std::fprintf(stderr, "%s: reader %d lost output\n", Case.Name.c_str(), Kind);
+                    Lost = true;
+                }
+                Case.Seconds[Kind].push_back(Seconds);
+            }
+        }
+        std::fprintf(stderr, "round %d of %d done\n", Round + 1, Options.Runs);
+    }
+
+    std::printf("Throughput, medians of %d runs; ratios are throughput relative to the plain 1 KiB read() loop\n"
+                "(component: OnRead counts lines, coOwnerData set; +ConsoleOutput: coOwnerData cleared)\n\n",
+                Options.Runs);
+    std::printf("%-40s %12s %10s %10s %14s\n", "case", "1 KiB loop", "64 KiB", "component", "+ConsoleOutput");
+    for (const TCase& Case : Cases) {
+        if (!Case.Main)
+            continue;
+        const double Base = Case.Median(rkLoop1K);
+        const double MBps = Base > 0 ? static_cast<double>(Case.Output.Bytes) / Base / 1e6 : -1;
+        std::printf("%-40s %7s MB/s %10s %10s %14s\n", Case.Name.c_str(), Format("%.0f", MBps).c_str(),
+                    Ratio(Base, Case.Median(rkLoop64K)).c_str(), Ratio(Base, Case.Median(rkComponent)).c_str(),
+                    Ratio(Base, Case.Median(rkComponentKept)).c_str());
+    }
+
+    std::printf("\n%-24s %12s %9s %10s %14s %9s %10s\n", "one long line", "component", "doubling", "peak/line",
+                "+ConsoleOutput", "doubling", "peak/line");
+    double WorstDoubling[2] = {-1, -1};
+    double WorstPeak[2] = {-1, -1};
+    const TCase* Previous = nullptr;
+    for (const TCase& Case : Cases) {
+        if (Case.Main)
+            continue;
+        std::string Columns[2][3];
+        for (int Kept = 0; Kept < 2; ++Kept) {
+            const TReaderKind Kind = Kept ? rkComponentKept : rkComponent;
+            const double Seconds = Case.Median(Kind);
+            const double Doubling = Previous ? Seconds / Previous->Median(Kind) : -1;
+            const double Peak = PeakPerLineByte(Case.Output.Bytes, Kept != 0);
+            WorstDoubling[Kept] = std::max(WorstDoubling[Kept], Doubling);
+            WorstPeak[Kept] = WorstPeak[Kept] == kUnmeasurable || Peak < 0 ? kUnmeasurable : std::max(WorstPeak[Kept], Peak);
+            Columns[Kept][0] = Format("%.1f ms", Seconds * 1000);
+            Columns[Kept][1] = Previous ? Format("%.2f", Doubling) : "";
+            Columns[Kept][2] = Format("%.2f", Peak);
+        }
+        std::printf("%-24s %12s %9s %10s %14s %9s %10s\n", Case.Name.c_str(), Columns[0][0].c_str(),
+                    Columns[0][1].c_str(), Columns[0][2].c_str(), Columns[1][0].c_str(), Columns[1][1].c_str(),
+                    Columns[1][2].c_str());
+        Previous = &Case;
+    }
+    std::printf("(doubling: time relative to the line half as long; peak/line: growth of the peak resident\n"
+                "memory of a process that reads only that line, per byte of the line)\n");
+
+    const double Idle = IdleCpuMsPerSecond(Options.IdleSeconds);
+    std::printf("\nidle redirected child: %.3f ms CPU per second\n", Idle);
+
+    const auto Throughput = [&](std::size_t Index, TReaderKind Kind, TReaderKind Base) {
+        const double Seconds = Cases[Index].Median(Kind);
+        return Seconds > 0 ? Cases[Index].Median(Base) / Seconds : -1;
+    };
+    PrintGoals({
+        {"80-byte lines: component / 1 KiB loop >= 0.8", Throughput(0, rkComponent, rkLoop1K), 0.8},
+        {"80-byte lines: +ConsoleOutput / 1 KiB loop >= 0.5", Throughput(0, rkComponentKept, rkLoop1K), 0.5},
+        {"4 KiB lines: component / 64 KiB loop >= 0.8", Throughput(1, rkComponent, rkLoop64K), 0.8},
+        {"one long line: component / 1 KiB loop >= 1.0", Throughput(2, rkComponent, rkLoop1K), 1.0},
+        {"one long line: +ConsoleOutput / 1 KiB loop >= 1.0", Throughput(2, rkComponentKept, rkLoop1K), 1.0},
+        {"long lines: each doubling <= 2.2 x the time", WorstDoubling[0], 2.2, true},
+        {"long lines, +ConsoleOutput: each doubling <= 2.2 x the time", WorstDoubling[1], 2.2, true},
+        {"long lines: peak memory <= 3.5 x the line", WorstPeak[0], 3.5, true},
+        {"long lines, +ConsoleOutput: peak memory <= 3.5 x the line", WorstPeak[1], 3.5, true},
+        {"flushed lines: component / 1 KiB loop >= 1.0", Throughput(3, rkComponent, rkLoop1K), 1.0},
+        {"mixed lines: component / 64 KiB loop >= 0.5 (Windows goal)", Throughput(0, rkComponent, rkLoop64K), 0.5},
+    });
+    return Lost ? 1 : 0;
+}

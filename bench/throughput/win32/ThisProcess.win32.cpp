@@ -1,0 +1,36 @@
+#include "ThisProcess.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+namespace throughput {
+
+std::int64_t PeakResidentBytes()
+{
+    PROCESS_MEMORY_COUNTERS Counters{};
+    Counters.cb = sizeof Counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters))
+        return -1;
+    return static_cast<std::int64_t>(Counters.PeakWorkingSetSize);
+}
+
+double CpuSeconds()
+{
+    FILETIME Creation, Exit, Kernel, User;
+    if (!GetProcessTimes(GetCurrentProcess(), &Creation, &Exit, &Kernel, &User))
+        return -1;
+    const auto Seconds = [](const FILETIME& Time) {
+        return static_cast<double>((static_cast<std::uint64_t>(Time.dwHighDateTime) << 32) | Time.dwLowDateTime) / 1e7;
+    };
+    return Seconds(Kernel) + Seconds(User);
+}
+
+cps::String ProgramPath()
+{
+    wchar_t Path[MAX_PATH * 4];
+    const DWORD Length = GetModuleFileNameW(nullptr, Path, sizeof Path / sizeof Path[0]);
+    return cps::String(reinterpret_cast<const char16_t*>(Path), Length);
+}
+
+}  // namespace throughput
