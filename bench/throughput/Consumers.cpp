@@ -62,7 +62,7 @@ double PlainReadLoop(const TChildOutput& Output, Cardinal ReadSize)
     return Total == Output.Bytes ? Seconds : -1;
 }
 
-double Component(const TChildOutput& Output, bool KeepConsoleOutput)
+double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes)
 {
     TConsoleProcess Process(nullptr);
     Process.SetConsoleOptions(KeepConsoleOutput ? TConsoleOptions{coRedirect} : TConsoleOptions{coOwnerData, coRedirect});
@@ -90,6 +90,8 @@ double Component(const TChildOutput& Output, bool KeepConsoleOutput)
     while (!Ended && Application->HandleMessage(Until)) {
     }
     const double Seconds = SecondsSince(Start);
+    if (PeakBytes)
+        *PeakBytes = PeakResidentBytes();
     const bool Complete = Ended && Lines == Output.Lines && Bytes + static_cast<std::int64_t>(Pending) == Output.Bytes;
     if (!Complete)
         return -1;

@@ -22,8 +22,10 @@ struct TChildOutput {
 double PlainReadLoop(const TChildOutput& Output, cps::Cardinal ReadSize);
 // Seconds from Run to OnTerminate of a TConsoleProcess whose OnRead handler
 // counts the lines; with KeepConsoleOutput the reader keeps ConsoleOutput too
-// (coOwnerData cleared). Negative when lines or bytes were missing.
-double Component(const TChildOutput& Output, bool KeepConsoleOutput);
+// (coOwnerData cleared). Negative when lines or bytes were missing. PeakBytes,
+// if given, receives the process's peak resident memory at the end of the
+// run, before the checks (which copy the last line).
+double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes = nullptr);
 // CPU milliseconds per second of this process while the component watches a
 // redirected child that neither writes nor ends, for Seconds.
 double IdleCpuMsPerSecond(double Seconds);

@@ -89,6 +89,13 @@ void TStringList::PutTail(Integer Index, const String& S, std::size_t Kept)
         RaiseListIndexError(Index);
     ++FChanges;
     String& Entry = FItems[static_cast<std::size_t>(Index)];
+    if (S.size() > Entry.capacity()) {
+        // Growing in place would hold the old and the new block at once:
+        // the entry is let go and written anew, with room for S's.
+        Entry = String();
+        Entry.reserve(S.capacity());
+        Kept = 0;
+    }
     Kept = std::min({Kept, Entry.size(), S.size()});
     Entry.resize(Kept);
     Entry.append(S, Kept, String::npos);

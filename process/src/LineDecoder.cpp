@@ -19,7 +19,8 @@ bool EndsCharacter(const AnsiString& Line, std::size_t End)
     return Last < 0x80 && (End == 1 || static_cast<unsigned char>(Line[End - 2]) < 0x80);
 }
 
-// Room for decoded text that a finished line leaves to the next one.
+// Room for decoded text that a finished line leaves to the next one; a line
+// longer than this counts as long.
 constexpr std::size_t kKeptLineCapacity = 65536;
 
 }  // namespace
@@ -30,6 +31,16 @@ const String& TLineDecoder::Decode(const AnsiString& Line)
     std::size_t Boundary = Size;
     while (Boundary > FStableBytes && !EndsCharacter(Line, Boundary))
         --Boundary;
+    // The text never has more units than the line has bytes. A long text is
+    // not grown by copying: it is decoded again into room for as many units
+    // as the line's block has bytes, so that it never exists twice at once.
+    // That happens once each time the bytes double, so the work stays linear.
+    if (Size > kKeptLineCapacity && FStableChars + (Size - FStableBytes) > FText.capacity()) {
+        FText = String();
+        FText.reserve(Line.capacity());
+        FStableBytes = 0;
+        FStableChars = 0;
+    }
     // Decoded in place: FText keeps its capacity from line to line.
     FUnchanged = FStableChars;
     FText.resize(FStableChars);
@@ -46,6 +57,15 @@ const String& TLineDecoder::Decode(const AnsiString& Line)
 void TLineDecoder::Rewrite(std::size_t Offset)
 {
     if (Offset < FStableBytes) {
+        FStableBytes = 0;
+        FStableChars = 0;
+    }
+}
+
+void TLineDecoder::LineMoves(std::size_t Size)
+{
+    if (Size > kKeptLineCapacity) {
+        FText = String();
         FStableBytes = 0;
         FStableChars = 0;
     }

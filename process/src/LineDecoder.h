@@ -20,6 +20,10 @@ public:
     std::size_t Unchanged() const { return FUnchanged; }
     // The bytes of the line from Offset on are about to be overwritten.
     void Rewrite(std::size_t Offset);
+    // The line's Size bytes are about to move to a larger block. The text of
+    // a long line is let go first and decoded again by the next Decode, so
+    // that the text and both blocks of bytes are never held at once.
+    void LineMoves(std::size_t Size);
     // A new line starts. The text keeps its room for it, unless an unusually
     // long line made it large.
     void Reset();

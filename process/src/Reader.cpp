@@ -258,6 +258,8 @@ void TReader::FlushRun(const char* Run, Cardinal Count)
         return;
     const auto Cursor = static_cast<std::size_t>(FCursorPosition);
     FDecoder->Rewrite(Cursor);
+    if (Cursor + Count > FCurrentLine.capacity())
+        FDecoder->LineMoves(FCurrentLine.size());
     // Overwrites what lies under the cursor and appends the rest, so that no
     // byte of the line is filled before it is written.
     const std::size_t Overwritten = std::min<std::size_t>(Count, FCurrentLine.size() - Cursor);
