@@ -41,4 +41,31 @@ TEST(LineDecoder, MatchesAWholeDecodeWhileTheLineGrowsAndIsOverwritten)
     }
 }
 
+TEST(LineDecoder, ALongLineStaysRightWhileItsBytesAndTextMove)
+{
+    // Past 64 KiB the text is let go when the bytes move and decoded anew
+    // when it outgrows its room; a rewrite in between must still be seen.
+    const std::string Piece = "ab\xc3\xa9\xe2\x82\xacxyz\xf0\x9f\x98\x80-";
+    TLineDecoder Decoder;
+    AnsiString Line;
+    for (int Step = 0; Line.size() < 300000; ++Step) {
+        const std::size_t Cut = static_cast<std::size_t>(Step) % Piece.size();
+        for (const std::string& Part : {Piece.substr(0, Cut), Piece.substr(Cut)}) {
+            if (Line.size() + Part.size() > Line.capacity())
+                Decoder.LineMoves(Line.size());
+            Line += Part;
+            const String& Text = Decoder.Decode(Line);
+            if (Step % 1000 == 0)
+                ASSERT_EQ(Text, AnsiToString(Line)) << "at " << Line.size() << " bytes";
+        }
+        if (Step % 3000 == 2999) {
+            // Overwrites near the start of the long line, as after CR.
+            Decoder.Rewrite(3);
+            Line.replace(3, 4, "WXYZ");
+            ASSERT_EQ(Decoder.Decode(Line), AnsiToString(Line));
+        }
+    }
+    EXPECT_EQ(Decoder.Decode(Line), AnsiToString(Line));
+}
+
 }  // namespace
