@@ -19,9 +19,12 @@ TEST(LineDecoder, MatchesAWholeDecodeWhileTheLineGrowsAndIsOverwritten)
     std::vector<std::string> Pieces = {"a", "xyz", "\x80", "\xff", "\xc3", "@"};
     for (const String& Character : {String(u"\u00e9"), String(u"\u20ac"), String(u"\u65e5"), String(u"\U0001f600")}) {
         const AnsiString Encoded = StringToAnsi(Character);
-        if (AnsiToString(Encoded) == Character)
-            for (std::size_t Cut = 0; Cut <= Encoded.size(); ++Cut)
-                Pieces.push_back(Encoded.substr(0, Cut)), Pieces.push_back(Encoded.substr(Cut));
+        if (AnsiToString(Encoded) != Character)
+            continue;  // not in this code page
+        for (std::size_t Cut = 0; Cut <= Encoded.size(); ++Cut) {
+            Pieces.push_back(Encoded.substr(0, Cut));
+            Pieces.push_back(Encoded.substr(Cut));
+        }
     }
     std::mt19937 Random(1221);
     for (int Round = 0; Round < 200; ++Round) {
@@ -55,8 +58,9 @@ TEST(LineDecoder, ALongLineStaysRightWhileItsBytesAndTextMove)
                 Decoder.LineMoves(Line.size());
             Line += Part;
             const String& Text = Decoder.Decode(Line);
-            if (Step % 1000 == 0)
+            if (Step % 1000 == 0) {
                 ASSERT_EQ(Text, AnsiToString(Line)) << "at " << Line.size() << " bytes";
+            }
         }
         if (Step % 3000 == 2999) {
             // Overwrites near the start of the long line, as after CR.
