@@ -274,12 +274,6 @@ void TReader::PutTab()
     FlushRun(kTab, sizeof kTab);
 }
 
-const String& TReader::DecodeLine()
-{
-    FLineKept = false;
-    return FDecoder->Decode(FCurrentLine);
-}
-
 void TReader::KeepLine(const String& Text)
 {
     const Integer Count = FConsoleOutput->Count();
@@ -303,9 +297,11 @@ void TReader::EmitLine(bool LineEnded)
     // own data: it is then not decoded at all.
     static const String kUnseen;
     const bool Kept = !FCreateProcess.OwnerData();
-    const String& Text = Kept || OnRead ? DecodeLine() : kUnseen;
+    const String& Text = Kept || OnRead ? FDecoder->Decode(FCurrentLine) : kUnseen;
     if (Kept)
         KeepLine(Text);
+    else
+        FLineKept = false;  // the list no longer holds the text decoded last
     if (OnRead)
         OnRead(FCreateProcess.EventSender(), Text, FStartsOnNewLine);
     if (LineEnded) {

@@ -97,8 +97,6 @@ private:
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
-    // The line's text, decoded.
-    const String& DecodeLine();
     // Puts the decoded line into ConsoleOutput: a new entry when it starts a
     // new line, else in place of the last one.
     void KeepLine(const String& Text);
