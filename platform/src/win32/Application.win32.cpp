@@ -10,13 +10,44 @@ namespace cps {
 
 namespace mainloop {
 
+namespace {
+
+// Takes the next message. Windows hands out posted messages before input and
+// painting, so a steady stream of posted notifications would starve the
+// keyboard and the repaints: every other turn, input and painting go first.
+bool TakeMessage(MSG& Message)
+{
+    static bool InputFirst = false;
+    InputFirst = !InputFirst;
+    if (InputFirst && PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_PAINT))
+        return true;
+    return PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE) != FALSE;
+}
+
+// Windows that hold controls (WS_EX_CONTROLPARENT, as forms are) get the
+// keyboard handling of dialogs: Tab moves the focus, Enter reaches the
+// window's default action. IsDialogMessage dispatches what it takes.
+bool DialogKeyboard(MSG& Message)
+{
+    if (!Message.hwnd)
+        return false;
+    const HWND Root = GetAncestor(Message.hwnd, GA_ROOT);
+    if (!Root || !(GetWindowLongW(Root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
+        return false;
+    return IsDialogMessageW(Root, &Message) != FALSE;
+}
+
+}  // namespace
+
 TDispatch DispatchOne()
 {
     MSG Message;
-    if (!PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
+    if (!TakeMessage(Message))
         return TDispatch::None;
     if (Message.message == WM_QUIT)
         return TDispatch::Quit;
+    if (DialogKeyboard(Message))
+        return TDispatch::Dispatched;
     TranslateMessage(&Message);
     DispatchMessageW(&Message);
     return TDispatch::Dispatched;
