@@ -1,13 +1,14 @@
 # The two commands:
 #   make test   install what is missing, build every preset, run every suite
 #   make run    install what is missing, build for Linux, open the console window
+#   make run-windows  the same for the 32-bit Windows program under Wine
 # Knobs: PRESETS="linux win32" limits `make test` to those presets;
 #        CTEST_ARGS="-R Pipe" passes arguments to ctest.
 
 PRESETS ?=
 CTEST_ARGS ?=
 
-.PHONY: all build test run setup clean
+.PHONY: all build test run run-windows setup clean
 
 all: build
 
@@ -22,6 +23,9 @@ test: setup
 
 run: setup
 	@scripts/run
+
+run-windows: setup
+	@scripts/run-windows
 
 clean:
 	rm -rf build
