@@ -1,8 +1,22 @@
-// A multi-line text: the system's EDIT class with ES_MULTILINE. Wrapping and
-// scroll bars are fixed when an edit control is created, so changing them
-// makes a new window. Lines end with CR LF.
+// A multi-line text: the system's EDIT class with ES_MULTILINE; lines end
+// with CR LF. Wrapping and scroll bars are fixed when an edit control is
+// created, so changing them makes a new window.
+//
+// Every change to a visible edit control with scroll bars costs several
+// milliseconds whatever its size (the control updates its scroll bars each
+// time), so a flood of lines applied one by one would hold the message loop
+// for seconds. The memo therefore answers from its own copy of the text
+// (TMemoText) and brings the window up to date once per loop turn, in one
+// replacement of everything after the first changed character: from a
+// message it posts to itself, or before the window handles any other
+// message (a key, a paint, another program's WM_GETTEXT), so the window
+// never acts on an old text. What the user types into the window comes back
+// through EN_CHANGE.
+#include <algorithm>
+
 #include <platform/Errors.h>
 
+#include "win32/MemoText.win32.h"
 #include "win32/Window.win32.h"
 
 namespace cps::gui {
@@ -12,72 +26,65 @@ namespace win32 {
 namespace {
 
 const String kLineBreak = u"\r\n";
+// Posted to the memo's own window: bring it up to date.
+constexpr UINT kSyncMessage = WM_APP + 0x100;
 
 class TWin32Memo final : public TWin32Control<TNativeMemo> {
 public:
     explicit TWin32Memo(HWND Parent)
     {
         CreateHandle(WS_EX_CLIENTEDGE, L"EDIT", WS_VISIBLE | WS_TABSTOP | Style(), Parent);
-        RemoveTextLimit();
+        PrepareWindow();
     }
+
+    ~TWin32Memo() override
+    {
+        // The control's own procedure sees its window's end, and frees what it holds.
+        RestoreWindowProc();
+    }
+
+    void SetText(const String& Text) override
+    {
+        FText.SetText(Text);
+        FCaret = 0;
+        Changed(0);
+    }
+
+    String Text() const override { return FText.Text(); }
 
     const String& LineBreak() const override { return kLineBreak; }
-
-    Integer TextLength() const override { return GetWindowTextLengthW(Handle()); }
-
-    Integer LineCount() const override { return static_cast<Integer>(Send(EM_GETLINECOUNT)); }
-
-    Integer LineStart(Integer Index) const override { return static_cast<Integer>(Send(EM_LINEINDEX, Index)); }
-
-    Integer LineLength(Integer Index) const override
-    {
-        const Integer Start = LineStart(Index);
-        return Start < 0 ? 0 : static_cast<Integer>(Send(EM_LINELENGTH, Start));
-    }
-
-    String Line(Integer Index) const override
-    {
-        const Integer Length = LineLength(Index);
-        if (Length <= 0)
-            return String();
-        if (Length < 0xFFFF) {
-            // EM_GETLINE takes the buffer's size in its first character.
-            String Text(static_cast<std::size_t>(Length) + 1, u'\0');
-            Text[0] = static_cast<char16_t>(Length + 1);
-            const auto Copied = Send(EM_GETLINE, Index, reinterpret_cast<LPARAM>(Text.data()));
-            Text.resize(static_cast<std::size_t>(Copied));
-            return Text;
-        }
-        // Too long for EM_GETLINE's size field.
-        return HandleText().substr(static_cast<std::size_t>(LineStart(Index)), static_cast<std::size_t>(Length));
-    }
+    Integer TextLength() const override { return FText.Length(); }
+    Integer LineCount() const override { return FText.LineCount(); }
+    Integer LineStart(Integer Index) const override { return FText.LineStart(Index); }
+    Integer LineLength(Integer Index) const override { return FText.LineLength(Index); }
+    String Line(Integer Index) const override { return FText.Line(Index); }
 
     void Replace(Integer Start, Integer Length, const String& Text) override
     {
-        Send(EM_SETSEL, Start, Start + Length);
-        Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Text.c_str()));
+        // As EM_REPLACESEL: the caret ends up after the new text.
+        FCaret = FText.Replace(Start, Length, Text);
+        FSelLength = 0;
+        Changed(Start);
     }
 
     Integer SelStart() const override
     {
-        DWORD Start = 0;
-        DWORD End = 0;
-        Send(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
-        return static_cast<Integer>(Start);
+        ReadSelection();
+        return FCaret;
     }
 
     Integer SelLength() const override
     {
-        DWORD Start = 0;
-        DWORD End = 0;
-        Send(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
-        return static_cast<Integer>(End - Start);
+        ReadSelection();
+        return FSelLength;
     }
 
     void SetCaret(Integer Position) override
     {
-        Send(EM_SETSEL, Position, Position);
-        Send(EM_SCROLLCARET);
+        FCaret = std::clamp<Integer>(Position, 0, FText.Length());
+        FSelLength = 0;
+        FScrollToCaret = true;
+        Changed(FText.Length());
     }
 
     void SetScrollBars(TScrollStyle ScrollBars) override
@@ -92,12 +99,38 @@ public:
         Restyle();
     }
 
-    void SetReadOnly(bool ReadOnly) override { Send(EM_SETREADONLY, ReadOnly); }
+    void SetReadOnly(bool ReadOnly) override { SendMessageW(Handle(), EM_SETREADONLY, ReadOnly, 0); }
+
+    void Command(WORD Code) override
+    {
+        // The user changed the text in the window: take it over.
+        if (Code == EN_CHANGE && !FSyncing) {
+            FText.SetText(HandleText());
+            FShownLength = FText.Length();
+            FChangedFrom = FShownLength;
+            ReadSelection();
+        }
+    }
 
 private:
-    LRESULT Send(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) const
+    static LRESULT CALLBACK WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
-        return SendMessageW(Handle(), Msg, WParam, LParam);
+        auto* Memo = static_cast<TWin32Memo*>(FromHandle(Window));
+        if (!Memo)
+            return DefWindowProcW(Window, Msg, WParam, LParam);
+        const WNDPROC Original = Memo->FOriginalProc;
+        try {
+            if (Msg == kSyncMessage) {
+                Memo->FSyncPosted = false;
+                Memo->Sync();
+                return 0;
+            }
+            if (!Memo->FSyncing)
+                Memo->Sync();
+        } catch (...) {
+            HandleCallbackException();
+        }
+        return CallWindowProcW(Original, Window, Msg, WParam, LParam);
     }
 
     DWORD Style() const
@@ -115,24 +148,96 @@ private:
         return Value;
     }
 
+    // A new window: no text limit (the default is about 32K characters, a
+    // memo collects all output), our window procedure in front of the
+    // control's, and the whole text to show.
+    void PrepareWindow()
+    {
+        SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
+        FOriginalProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWin32Memo::WindowProc)));
+        FSyncPosted = false;
+        FShownLength = 0;
+        Changed(0);
+    }
+
     void Restyle()
     {
         const DWORD Mask = ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL;
         const DWORD Current = static_cast<DWORD>(GetWindowLongW(Handle(), GWL_STYLE));
         if ((Current & Mask) == (Style() & Mask))
             return;
-        DWORD Start = 0;
-        DWORD End = 0;
-        Send(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+        ReadSelection();
         const bool ReadOnly = (Current & ES_READONLY) != 0;
+        RestoreWindowProc();
         RecreateHandle(Style() | (ReadOnly ? ES_READONLY : 0));
-        RemoveTextLimit();
-        Send(EM_SETSEL, Start, End);
+        PrepareWindow();
+        FScrollToCaret = true;
     }
 
-    // The default limit is about 32K characters; a memo collects all output.
-    void RemoveTextLimit() { Send(EM_SETLIMITTEXT, 0); }
+    void RestoreWindowProc()
+    {
+        if (Handle() && FOriginalProc)
+            SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOriginalProc));
+    }
 
+    // The text from From on differs from the window's; the window catches
+    // up in this loop turn.
+    void Changed(Integer From)
+    {
+        FChangedFrom = std::min(FChangedFrom, From);
+        FDirty = true;
+        if (!FSyncPosted && PostMessageW(Handle(), kSyncMessage, 0, 0))
+            FSyncPosted = true;
+    }
+
+    void Sync()
+    {
+        if (!FDirty)
+            return;
+        FSyncing = true;
+        const Integer From = std::min(FChangedFrom, FShownLength);
+        const String& Text = FText.Text();
+        if (From == 0) {
+            SetWindowTextW(Handle(), reinterpret_cast<const wchar_t*>(Text.c_str()));
+        } else if (From < FText.Length() || From < FShownLength) {
+            CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, From, FShownLength);
+            CallWindowProcW(FOriginalProc, Handle(), EM_REPLACESEL, FALSE,
+                            reinterpret_cast<LPARAM>(Text.c_str() + From));
+        }
+        FShownLength = FText.Length();
+        CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, FCaret, FCaret + FSelLength);
+        if (FScrollToCaret)
+            CallWindowProcW(FOriginalProc, Handle(), EM_SCROLLCARET, 0, 0);
+        FScrollToCaret = false;
+        FChangedFrom = FText.Length();
+        FDirty = false;
+        FSyncing = false;
+    }
+
+    // The caret as the user left it, while the window is up to date.
+    void ReadSelection() const
+    {
+        if (FDirty)
+            return;
+        DWORD Start = 0;
+        DWORD End = 0;
+        CallWindowProcW(FOriginalProc, Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
+                        reinterpret_cast<LPARAM>(&End));
+        FCaret = static_cast<Integer>(Start);
+        FSelLength = static_cast<Integer>(End - Start);
+    }
+
+    TMemoText FText;
+    WNDPROC FOriginalProc = nullptr;
+    Integer FShownLength = 0;         // length of the text the window holds
+    Integer FChangedFrom = 0;         // first character the window shows wrong
+    bool FDirty = false;
+    bool FSyncPosted = false;
+    bool FSyncing = false;
+    bool FScrollToCaret = false;
+    mutable Integer FCaret = 0;
+    mutable Integer FSelLength = 0;
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;
 };
