@@ -1,0 +1,146 @@
+// The console window under a flood, on Windows: the real form in front of
+// the system's cmd.exe runs `type` of a text file while this program turns
+// the message loop itself and records the longest turn (how long the window
+// could not react), the total time until the text area holds the whole file,
+// and the peak memory. A key typed into the edit half-way must arrive while
+// the flood still runs. (Google Benchmark is a host library; this program
+// prints its figures itself.)
+//   cps_window_flood [MEBIBYTES]      default 10
+#include "Unit1.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <platform/Text.h>
+
+using namespace cps;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+// Lines of 100 bytes (98, CR, LF), numbered, until the file has Mebibytes MiB.
+struct TFloodFile {
+    explicit TFloodFile(long Mebibytes)
+    {
+        wchar_t Folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, Folder);
+        Path = std::wstring(Folder) + L"cps_flood_" + std::to_wstring(Mebibytes) + L".txt";
+        Lines = Mebibytes * 1024 * 1024 / 100;
+        std::ofstream Out(std::filesystem::path(Path), std::ios::binary);
+        std::string Line(100, 'x');
+        Line[98] = '\r';
+        Line[99] = '\n';
+        for (long I = 0; I < Lines; ++I) {
+            const std::string Number = std::to_string(I);
+            std::copy(Number.begin(), Number.end(), Line.begin());
+            Line[Number.size()] = ' ';
+            Out.write(Line.data(), static_cast<std::streamsize>(Line.size()));
+            if (I + 1 == Lines)
+                LastLine = Utf8ToString(Line.substr(0, 98));
+        }
+    }
+    ~TFloodFile() { DeleteFileW(Path.c_str()); }
+
+    std::wstring Path;
+    long Lines = 0;
+    String LastLine;
+};
+
+double PeakMemoryMiB()
+{
+    PROCESS_MEMORY_COUNTERS Counters{};
+    Counters.cb = sizeof Counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters);
+    return static_cast<double>(std::max(Counters.PeakWorkingSetSize, Counters.PeakPagefileUsage)) / (1024.0 * 1024.0);
+}
+
+bool IsPrompt(const String& Line)
+{
+    return Line.ends_with(u">");
+}
+
+int Fail(const char* What)
+{
+    std::fprintf(stderr, "cps_window_flood: %s\n", What);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long Mebibytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;
+    if (Mebibytes <= 0)
+        return Fail("usage: cps_window_flood [MEBIBYTES]");
+    const TFloodFile File(Mebibytes);
+    std::string Error;
+    Application->OnException = [&](TObject*, const std::exception& E) { Error = E.what(); };
+    GuiApplication->Initialize();
+
+    TForm1 Form(nullptr);
+    Form.Show();
+    TMemoLines& Lines = Form.Memo1->Lines();
+    double LongestTurn = 0;
+    // Turns the loop until Done(); each turn waits at most 5 ms for work.
+    const auto WaitFor = [&](auto Done, std::chrono::seconds Limit, bool Measure) {
+        const auto End = TClock::now() + Limit;
+        while (!Done()) {
+            const auto Start = TClock::now();
+            if (Start > End || !Error.empty())
+                return false;
+            GuiApplication->HandleMessage(Start + std::chrono::milliseconds(5));
+            if (Measure)
+                LongestTurn = std::max(LongestTurn, std::chrono::duration<double, std::milli>(TClock::now() - Start).count());
+        }
+        return true;
+    };
+    if (!WaitFor([&] { return Lines.Count() > 0 && IsPrompt(Lines[Lines.Count() - 1]); }, std::chrono::seconds(30),
+                 false))
+        return Fail(Error.empty() ? "no prompt" : Error.c_str());
+    const Integer Before = Lines.Count();
+    const String Prompt = Lines[Before - 1];
+
+    const HWND EditWindow = GetFocus();
+    Form.Edit1->SetText(u"type " + String(File.Path.begin(), File.Path.end()));
+    const String Command = Form.Edit1->Text();
+    const auto Start = TClock::now();
+    Form.Button1->Click();
+    // cmd does not echo the command: the file's first line continues the
+    // prompt line; after the last one comes an empty line and the prompt.
+    bool KeyPosted = false;
+    bool KeyArrivedDuringFlood = false;
+    const bool Complete = WaitFor(
+        [&] {
+            const Integer Count = Lines.Count();
+            if (!KeyPosted && Count > Before + File.Lines / 2) {
+                PostMessageW(EditWindow, WM_CHAR, L'!', 1);
+                KeyPosted = true;
+            }
+            const bool Done = Count >= Before + File.Lines && Lines[Count - 1] == Prompt &&
+                              (Lines[Count - 2] == File.LastLine || Lines[Count - 3] == File.LastLine);
+            if (KeyPosted && !Done && Form.Edit1->Text() != Command)
+                KeyArrivedDuringFlood = true;
+            return Done;
+        },
+        std::chrono::seconds(1200), true);
+    const double Total = std::chrono::duration<double>(TClock::now() - Start).count();
+    if (!Complete)
+        return Fail(Error.empty() ? "the text never became complete" : Error.c_str());
+    const Integer Count = Lines.Count();
+    const Integer Blank = Lines[Count - 2].empty() ? 1 : 0;
+    if (Count - Before - Blank != File.Lines)
+        return Fail("the line count differs from the file's");
+    std::printf("flood %ld MiB: %ld lines, longest loop turn %.0f ms, total %.2f s (%.1f MiB/s), peak memory %.0f MiB, "
+                "key typed during the flood %s\n",
+                Mebibytes, File.Lines, LongestTurn, Total, static_cast<double>(Mebibytes) / Total, PeakMemoryMiB(),
+                KeyArrivedDuringFlood ? "arrived during it" : "did NOT arrive during it");
+    return KeyArrivedDuringFlood ? 0 : 1;
+}
