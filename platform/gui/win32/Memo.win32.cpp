@@ -4,14 +4,14 @@
 //
 // Every change to a visible edit control with scroll bars costs several
 // milliseconds whatever its size (the control updates its scroll bars each
-// time), so a flood of lines applied one by one would hold the message loop
-// for seconds. The memo therefore answers from its own copy of the text
-// (TMemoText) and brings the window up to date once per loop turn, in one
-// replacement of everything after the first changed character: from a
-// message it posts to itself, or before the window handles any other
-// message (a key, a paint, another program's WM_GETTEXT), so the window
-// never acts on an old text. What the user types into the window comes back
-// through EN_CHANGE.
+// time), and each new line costs more, so a flood of lines applied one by
+// one would hold the message loop for seconds. The memo therefore answers
+// from its own copy of the text (TMemoText) and brings the window up to date
+// from a message it posts to itself once per loop turn: one replacement of
+// everything after the first changed character, at most 64K characters of
+// it per turn. Before the window handles a key, a click or a query of its
+// text (also another program's WM_GETTEXT) it gets all of it, so it never
+// acts on an old text; what the user types comes back through EN_CHANGE.
 #include <algorithm>
 
 #include <platform/Errors.h>
@@ -28,6 +28,18 @@ namespace {
 const String kLineBreak = u"\r\n";
 // Posted to the memo's own window: bring it up to date.
 constexpr UINT kSyncMessage = WM_APP + 0x100;
+// New text given to the window in one turn at most (about 650 lines of 100).
+constexpr Integer kSyncChunk = 64 * 1024;
+
+// Messages that act on the text or report it: the window must hold all of
+// it first (keys, clicks, text and selection queries, clipboard).
+bool NeedsWholeText(UINT Msg)
+{
+    return (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST) ||
+           (Msg >= WM_LBUTTONDOWN && Msg <= WM_MOUSELAST && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL) ||
+           Msg == WM_GETTEXT || Msg == WM_GETTEXTLENGTH || (Msg >= EM_GETSEL && Msg <= EM_GETIMESTATUS) ||
+           (Msg >= WM_CUT && Msg <= WM_UNDO) || Msg == WM_SETTEXT;
+}
 
 class TWin32Memo final : public TWin32Control<TNativeMemo> {
 public:
@@ -122,11 +134,11 @@ private:
         try {
             if (Msg == kSyncMessage) {
                 Memo->FSyncPosted = false;
-                Memo->Sync();
+                Memo->Sync(true);
                 return 0;
             }
-            if (!Memo->FSyncing)
-                Memo->Sync();
+            if (!Memo->FSyncing && (Msg == WM_PAINT || NeedsWholeText(Msg)))
+                Memo->Sync(Msg == WM_PAINT);
         } catch (...) {
             HandleCallbackException();
         }
@@ -191,28 +203,45 @@ private:
             FSyncPosted = true;
     }
 
-    void Sync()
+    // Brings the window up to date. Partial: at most kSyncChunk characters of
+    // new text (up to a line break), the rest in later turns, as the control
+    // takes long for many lines at once; the window then follows the end.
+    void Sync(bool Partial)
     {
         if (!FDirty)
             return;
         FSyncing = true;
         const Integer From = std::min(FChangedFrom, FShownLength);
         const String& Text = FText.Text();
-        if (From == 0) {
-            SetWindowTextW(Handle(), reinterpret_cast<const wchar_t*>(Text.c_str()));
-        } else if (From < FText.Length() || From < FShownLength) {
-            CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, From, FShownLength);
-            CallWindowProcW(FOriginalProc, Handle(), EM_REPLACESEL, FALSE,
-                            reinterpret_cast<LPARAM>(Text.c_str() + From));
+        Integer Until = FText.Length();
+        if (Partial && Until - From > kSyncChunk) {
+            const auto Break = Text.rfind(u"\r\n", static_cast<std::size_t>(From + kSyncChunk));
+            if (Break != String::npos && static_cast<Integer>(Break) >= From)
+                Until = static_cast<Integer>(Break) + 2;
         }
-        FShownLength = FText.Length();
-        CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, FCaret, FCaret + FSelLength);
+        if (From == 0 && Until == FText.Length()) {
+            SetWindowTextW(Handle(), reinterpret_cast<const wchar_t*>(Text.c_str()));
+        } else if (From < Until || From < FShownLength) {
+            // EM_REPLACESEL takes a text that ends with a NUL.
+            const String Piece = Until == FText.Length() ? String() : Text.substr(From, Until - From);
+            const char16_t* New = Until == FText.Length() ? Text.c_str() + From : Piece.c_str();
+            CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, From, FShownLength);
+            CallWindowProcW(FOriginalProc, Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(New));
+        }
+        FShownLength = Until;
+        FChangedFrom = Until;
+        const bool Complete = Until == FText.Length();
+        const Integer Caret = std::min(FCaret, Until);
+        CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, Caret, Complete ? FCaret + FSelLength : Caret);
         if (FScrollToCaret)
             CallWindowProcW(FOriginalProc, Handle(), EM_SCROLLCARET, 0, 0);
-        FScrollToCaret = false;
-        FChangedFrom = FText.Length();
-        FDirty = false;
         FSyncing = false;
+        if (!Complete) {
+            Changed(Until);
+            return;
+        }
+        FScrollToCaret = false;
+        FDirty = false;
     }
 
     // The caret as the user left it, while the window is up to date.
