@@ -5,13 +5,12 @@
 #include <memory>
 
 #include "Win32Windows.win32.h"
+#include "support/Wait.h"
 
 using namespace cps;
 using namespace testsupport::win32;
 
 namespace {
-
-constexpr std::chrono::milliseconds kTimeout{10000};
 
 // A form like the console window: a default button, an edit, a memo.
 class Win32ControlsTest : public ::testing::Test {
@@ -70,11 +69,11 @@ TEST_F(Win32ControlsTest, TabMovesTheFocusInTabOrder)
     // Tab order: button, memo, edit (the order the controls were added).
     ASSERT_EQ(GetFocus(), EditHandle);
     PostKey(EditHandle, VK_TAB);
-    ASSERT_TRUE(GuiApplication->WaitUntil([&] { return GetFocus() != EditHandle; }, kTimeout));
+    ASSERT_TRUE(testsupport::WaitUntilIn(*GuiApplication, "the focus to leave the edit", [&] { return GetFocus() != EditHandle; }));
     EXPECT_EQ(GetFocus(), ButtonHandle);
     Edit->SetTabOrder(0);
     PostKey(ButtonHandle, VK_TAB);
-    ASSERT_TRUE(GuiApplication->WaitUntil([&] { return GetFocus() != ButtonHandle; }, kTimeout));
+    ASSERT_TRUE(testsupport::WaitUntilIn(*GuiApplication, "the focus to leave the button", [&] { return GetFocus() != ButtonHandle; }));
     EXPECT_EQ(GetFocus(), MemoHandle);
 }
 
