@@ -94,7 +94,11 @@ private:
 TEST_F(Form1Test, ShowsTheBannerAndThePromptLineAsItGrows)
 {
     ASSERT_FALSE(Events.empty());
-    EXPECT_TRUE(Events.back().StartsOnNewLine) << "the prompt starts a line";
+    // The prompt is on a line of its own: it starts one, or it replaces the
+    // empty line published when a read ended right after the line break.
+    const bool AfterEmptyLine = Events.size() >= 2 && Events[Events.size() - 2].S.empty() &&
+                                Events[Events.size() - 2].StartsOnNewLine;
+    EXPECT_TRUE(Events.back().StartsOnNewLine || AfterEmptyLine) << "the prompt starts a line";
     EXPECT_EQ(Form->Memo1->SelStart(), Form->Memo1->GetTextLen() - 1) << "caret at the end";
     EXPECT_EQ(Form->ActiveControl(), Form->Edit1);
     EXPECT_TRUE(Form->Button1->Default());
