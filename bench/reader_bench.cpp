@@ -38,13 +38,11 @@ public:
             FHandle = AllocateHWnd([this](TMessage& Message) {
                 if (Message.Msg == CPS_READ_AVAILABLE)
                     static_cast<TReader*>(reinterpret_cast<TObject*>(Message.WParam))->DrainThreadBuffer();
-                else if (Message.Msg == CPS_THREAD_FINISHED)
-                    ++Finished;
             });
         return FHandle;
     }
     TObject* EventSender() override { return this; }
-    std::intptr_t RunTag() const override { return 0; }
+    void ReaderThreadFinished(TReader&) override { ++Finished; }
     int Finished = 0;
 
 private:

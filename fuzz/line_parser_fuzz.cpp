@@ -28,7 +28,7 @@ public:
     bool OwnerData() const override { return false; }
     THandle NotifyHandle() override { return 0; }
     TObject* EventSender() override { return this; }
-    std::intptr_t RunTag() const override { return 0; }
+    void ReaderThreadFinished(TReader&) override {}
 };
 
 class TFuzzReader : public TReader {

@@ -247,6 +247,15 @@ void TConsoleProcess::WatchThreadDone(TObject* Sender)
 {
     FExitCode = static_cast<TWaitForProcessThread*>(Sender)->ExitCode();
     FWaitThread = nullptr;
+    PostThreadFinished();
+}
+
+void TConsoleProcess::ReaderThreadFinished(TReader&) { PostThreadFinished(); }
+
+void TConsoleProcess::PostThreadFinished()
+{
+    // Posted, not handled at once: it is counted after the notifications
+    // already queued, so OnTerminate comes after every output event.
     os::PostWindowMessage(NotifyHandle(), CPS_THREAD_FINISHED, 0, FRunTag);
 }
 

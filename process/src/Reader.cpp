@@ -1,6 +1,7 @@
 #include <process/Reader.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +36,11 @@ bool HasByteBelow0E(const char* Data)
 // The most bytes a pull takes from the read thread at once.
 constexpr Cardinal kTakenAtOnce = 65536;
 
+// One drain parses at most this much, or works about this long, before the
+// owner's other messages get their turn.
+constexpr std::size_t kDrainBytes = 64 * 1024;
+constexpr auto kDrainTime = std::chrono::milliseconds(4);
+
 }  // namespace
 
 TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
@@ -57,7 +63,9 @@ void TReader::CreateThread(THandle AReadHandle)
     FStartsOnNewLine = true;
     FCurrentLine.clear();
     FCursorPosition = 0;
-    FDecoder->Reset();
+    // Not Reset: a handler that restarts the run may still hold the text
+    // of the line it was given.
+    FDecoder->Rewrite(0);
     FLinePending = false;
 
     TReadThread* Thread = nullptr;
@@ -87,7 +95,14 @@ void TReader::CloseRead()
 void TReader::Terminate()
 {
     // The owner forgets the run: bytes of a thread that already ended go too,
-    // and its end is not reported.
+    // and its end is not reported. A drain of the run that is still on the
+    // stack (its handler stopped the run) returns when the handler does.
+    ++FRun;
+    FDraining = false;
+    FChunkSize = 0;
+    FChunkPosition = 0;
+    FRawPending = false;
+    FScannedSincePublish = 0;
     FTakenOver.clear();
     FTakenOverStart = 0;
     FFinishPending = false;
@@ -129,30 +144,72 @@ void TReader::DrainThreadBuffer()
     if (FDraining)
         return;
     FDraining = true;
+    const unsigned Run = FRun;
+    const auto Deadline = std::chrono::steady_clock::now() + kDrainTime;
+    std::size_t Pulled = 0;
+    bool MoreWaiting = false;
     try {
-        Cardinal Size = 0;
-        while (PullChunk(Size)) {
-            ScanChunk(FParseBuffer.data(), Size);
-            // The line is published at the end of the drain, not after every
-            // chunk: a long line arriving in many chunks is then not
-            // published (and copied) again for each of them. Every line's
-            // final text and the append/replace order stay the same.
-            FLinePending = true;
+        for (;;) {
+            if (FChunkPosition == FChunkSize) {
+                // A flood must not hold the owner's thread: after a bounded
+                // amount the drain ends and a follow-up continues.
+                if (Pulled >= kDrainBytes || (Pulled > 0 && std::chrono::steady_clock::now() >= Deadline)) {
+                    MoreWaiting = true;
+                    break;
+                }
+                Cardinal Size = 0;
+                if (!PullChunk(Size))
+                    break;
+                FChunkSize = Size;
+                FChunkPosition = 0;
+                FRawPending = true;
+                // The line is published at the end of the drain, not after
+                // every chunk: a long line arriving in many chunks is then
+                // not published (and copied) again for each of them. Every
+                // line's final text and the append/replace order stay the
+                // same.
+                FLinePending = true;
+                Pulled += Size;
+            }
+            if (FRawPending) {
+                FRawPending = false;
+                FireRawRead(FParseBuffer.data(), FChunkSize);
+                if (FRun != Run)
+                    return;
+            }
+            if (!ScanChunk(FParseBuffer.data(), FChunkSize, FChunkPosition))
+                return;
         }
-        if (FLinePending)
+        if (FLinePending && (!MoreWaiting || LineWorthPublishing())) {
             EmitLine(false);
+            if (FRun != Run)
+                return;
+        }
     } catch (...) {
-        FDraining = false;
-        // What is left is pulled by a drain of its own rather than at the
-        // thread's next read, which may be long in coming (or, for a finished
-        // thread, never).
-        if (FThread || FFinishPending)
-            PostDrainRequest();
+        if (FRun == Run) {
+            FDraining = false;
+            // What is left is parsed by a drain of its own rather than at the
+            // thread's next read, which may be long in coming (or, for a
+            // finished thread, never).
+            if (FThread || FFinishPending || FChunkPosition < FChunkSize)
+                PostDrainRequest();
+        }
         throw;
     }
     FDraining = false;
-    if (FFinishPending)
+    if (MoreWaiting)
+        PostDrainRequest();
+    else if (FFinishPending)
         FinishRun();
+}
+
+bool TReader::LineWorthPublishing() const
+{
+    // A handler that shows the line copies all of it at each publish: while
+    // more bytes wait, the line is published again only once the bytes
+    // scanned since its last publish pay for that copy (a growing line has
+    // then about doubled), so the total copied stays linear in what arrived.
+    return FCurrentLine.size() <= 2 * FScannedSincePublish;
 }
 
 void TReader::TakeOverThreadBytes()
@@ -171,7 +228,15 @@ void TReader::ReadThreadDone(TObject*)
     // keeps them unreported, and would leave the run unfinished: the run is
     // finished regardless and the exception goes to the application's handler.
     try {
-        TakeOverThreadBytes();
+        try {
+            TakeOverThreadBytes();
+        } catch (...) {
+            // What could not be taken over goes with the thread.
+            FThread = nullptr;
+            FFinishPending = true;
+            PostDrainRequest();
+            throw;
+        }
         FThread = nullptr;
         FFinishPending = true;
         // Called from a handler that pumps messages: the drain that is
@@ -179,11 +244,6 @@ void TReader::ReadThreadDone(TObject*)
         if (!FDraining)
             DrainThreadBuffer();
     } catch (...) {
-        if (FThread) {
-            FThread = nullptr;
-            FFinishPending = true;
-            PostDrainRequest();
-        }
         Application->HandleException(FCreateProcess.EventSender());
     }
 }
@@ -191,14 +251,17 @@ void TReader::ReadThreadDone(TObject*)
 void TReader::FinishRun()
 {
     FFinishPending = false;
+    const unsigned Run = FRun;
     try {
         if (!FCurrentLine.empty())
             EmitLine(false);
     } catch (...) {
-        os::PostWindowMessage(FCreateProcess.NotifyHandle(), CPS_THREAD_FINISHED, 0, FCreateProcess.RunTag());
+        if (FRun == Run)
+            FCreateProcess.ReaderThreadFinished(*this);
         throw;
     }
-    os::PostWindowMessage(FCreateProcess.NotifyHandle(), CPS_THREAD_FINISHED, 0, FCreateProcess.RunTag());
+    if (FRun == Run)
+        FCreateProcess.ReaderThreadFinished(*this);
 }
 
 void TReader::PostDrainRequest()
@@ -209,15 +272,20 @@ void TReader::PostDrainRequest()
 
 void TReader::ParseChunk(char* Data, Cardinal Count)
 {
-    ScanChunk(Data, Count);
-    EmitLine(false);
+    const unsigned Run = FRun;
+    FireRawRead(Data, Count);
+    Cardinal Position = 0;
+    if (FRun == Run && ScanChunk(Data, Count, Position))
+        EmitLine(false);
 }
 
-void TReader::ScanChunk(char* Data, Cardinal Count)
+bool TReader::ScanChunk(char* Data, Cardinal Count, Cardinal& Position)
 {
-    FireRawRead(Data, Count);
-    Cardinal RunStart = 0;
-    for (Cardinal I = 0; I < Count; ++I) {
+    const unsigned Run = FRun;
+    Cardinal RunStart = Position;
+    // The bytes scanned since the last publish start here.
+    Cardinal Unpublished = Position;
+    for (Cardinal I = Position; I < Count; ++I) {
         // Plain text is skipped eight bytes at a time: no byte of the word is
         // below 0x0E, the highest control byte.
         while (Count - I >= 8 && !HasByteBelow0E(Data + I))
@@ -242,7 +310,12 @@ void TReader::ScanChunk(char* Data, Cardinal Count)
             PutTab();
             break;
         case 0x0A:
+            // Moved on first: if OnRead raises, the scan resumes behind the LF.
+            Position = I + 1;
+            Unpublished = I + 1;
             EmitLine(true);
+            if (FRun != Run)
+                return false;
             break;
         default:  // 0x0D
             FCursorPosition = 0;
@@ -250,6 +323,9 @@ void TReader::ScanChunk(char* Data, Cardinal Count)
         }
     }
     FlushRun(Data + RunStart, Count - RunStart);
+    FScannedSincePublish += Count - Unpublished;
+    Position = Count;
+    return true;
 }
 
 void TReader::FlushRun(const char* Run, Cardinal Count)
@@ -292,7 +368,9 @@ void TReader::KeepLine(const String& Text)
 
 void TReader::EmitLine(bool LineEnded)
 {
-    FLinePending = false;
+    // After an LF the new line is owed a publish (the placeholder).
+    FLinePending = LineEnded;
+    FScannedSincePublish = 0;
     // Nobody sees the text when no handler is set and the owner keeps its
     // own data: it is then not decoded at all.
     static const String kUnseen;
@@ -302,8 +380,27 @@ void TReader::EmitLine(bool LineEnded)
         KeepLine(Text);
     else
         FLineKept = false;  // the list no longer holds the text decoded last
-    if (OnRead)
-        OnRead(FCreateProcess.EventSender(), Text, FStartsOnNewLine);
+    if (OnRead) {
+        // A handler that raises has still been given the line: the state
+        // moves on as if it had returned, so the next line neither repeats
+        // nor extends it. One that abandoned the run leaves the new run's
+        // state alone.
+        const unsigned Run = FRun;
+        try {
+            OnRead(FCreateProcess.EventSender(), Text, FStartsOnNewLine);
+        } catch (...) {
+            if (FRun == Run)
+                LineDelivered(LineEnded);
+            throw;
+        }
+        if (FRun != Run)
+            return;
+    }
+    LineDelivered(LineEnded);
+}
+
+void TReader::LineDelivered(bool LineEnded)
+{
     if (LineEnded) {
         FCurrentLine.clear();
         FCursorPosition = 0;

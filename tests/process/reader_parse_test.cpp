@@ -231,19 +231,30 @@ TEST(ReaderParse, OnRawReadRaisingLeavesTheChunkUnparsed)
     EXPECT_EQ(Rig.Calls.size(), 1u);
 }
 
-TEST(ReaderParse, OnReadRaisingAtALineFeedKeepsTheLine)
+TEST(ReaderParse, OnReadRaisingAtALineFeedStillEndsTheLine)
 {
     ParseRig Rig;
     Rig.Reader.OnRead = [&](TObject*, const String& S, bool) {
         if (S == u"abc")
             throw std::runtime_error("read");
     };
-    EXPECT_THROW(Rig.Reader.Parse("abc\ndef"), std::runtime_error);
+    EXPECT_THROW(Rig.Reader.Parse("xy\rabc\ndef"), std::runtime_error);
     EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), std::vector<String>{u"abc"})
         << "the list was updated before the event";
-    EXPECT_EQ(Rig.Reader.CurrentLine(), "abc") << "the completed line is not cleared";
-    EXPECT_EQ(Rig.Reader.CursorPosition(), 3);
-    EXPECT_TRUE(Rig.Reader.StartsOnNewLine()) << "keeps its old value";
+    EXPECT_EQ(Rig.Reader.CurrentLine(), "") << "the line counts as delivered";
+    EXPECT_EQ(Rig.Reader.CursorPosition(), 0);
+    EXPECT_TRUE(Rig.Reader.StartsOnNewLine()) << "the next text starts a new line";
+    Rig.Reader.Parse("z");
+    EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abc", u"z"}));
+}
+
+TEST(ReaderParse, OnReadRaisingAtTheEndOfAChunkStillPublishesTheLine)
+{
+    ParseRig Rig;
+    Rig.Reader.OnRead = [&](TObject*, const String&, bool) { throw std::runtime_error("read"); };
+    EXPECT_THROW(Rig.Reader.Parse("part"), std::runtime_error);
+    EXPECT_EQ(Rig.Reader.CurrentLine(), "part");
+    EXPECT_FALSE(Rig.Reader.StartsOnNewLine()) << "the next text replaces the one delivered";
 }
 
 // Random streams rich in control characters and multi-byte sequences.

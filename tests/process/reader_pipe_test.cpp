@@ -68,7 +68,7 @@ protected:
     void Start() { Reader.CreateThread(Pipe.ExtractRead()); }
     void WaitForFinished(int Count = 1)
     {
-        ASSERT_TRUE(WaitUntil("CPS_THREAD_FINISHED", [&] { return Owner.Finished >= Count; }));
+        ASSERT_TRUE(WaitUntil("the end of the reader's thread", [&] { return Owner.Finished >= Count; }));
         Application->ProcessMessages();
         EXPECT_EQ(Owner.Finished, Count);
         EXPECT_FALSE(Reader.HasThread());
@@ -104,7 +104,6 @@ std::vector<String> NumberedOutput(std::size_t Count, std::size_t Length)
 
 TEST_F(ReaderPipeTest, OutputBecomesLinesAndTheRunEndsWithTheUnfinishedLine)
 {
-    Owner.SetRunTag(42);
     std::size_t CallsAtFinish = 0;
     Owner.OnFinished = [&] { CallsAtFinish = Calls.size(); };
     Start();
@@ -118,8 +117,8 @@ TEST_F(ReaderPipeTest, OutputBecomesLinesAndTheRunEndsWithTheUnfinishedLine)
     EXPECT_EQ(Lines, Expected);
     ASSERT_FALSE(Calls.empty());
     EXPECT_EQ(Calls.back(), (TReadCall{"partial", false})) << "republished at the end of the thread";
-    EXPECT_EQ(CallsAtFinish, Calls.size()) << "CPS_THREAD_FINISHED comes after every event";
-    EXPECT_EQ(Owner.FinishedTags, std::vector<std::intptr_t>{42});
+    EXPECT_EQ(CallsAtFinish, Calls.size()) << "the end is reported after every event";
+    EXPECT_EQ(Owner.FinishedReaders, std::vector<TReader*>{&Reader});
 }
 
 TEST_F(ReaderPipeTest, ZeroByteReadNotifiesWithoutAnEvent)
@@ -311,11 +310,11 @@ TEST_F(ReaderPipeTest, HandlerExceptionInADrainReachesTheApplicationAndTheRunGoe
     EXPECT_EQ(Recorder.Senders[0], &Owner);
     EXPECT_EQ(Recorder.Messages[0], "handler failed");
 
-    // The completed line was kept (its LF raised), so the next text extends it.
+    // The line whose handler raised counts as delivered: the next starts anew.
     ASSERT_TRUE(WriteAll(Pipe.Write, "after\n"));
     CloseAndClear(Pipe.Write);
     WaitForFinished();
-    EXPECT_EQ(ListEntries(Reader.ConsoleOutput()), (std::vector<String>{u"boom", u"boomafter", u""}));
+    EXPECT_EQ(ListEntries(Reader.ConsoleOutput()), (std::vector<String>{u"boom", u"after", u""}));
     EXPECT_EQ(Recorder.Messages.size(), 1u);
 }
 
@@ -337,7 +336,7 @@ TEST_F(ReaderPipeTest, OnReadRaisingAtTheEndOfTheThreadStillFinishesTheRun)
     EXPECT_EQ(ListEntries(Reader.ConsoleOutput()), std::vector<String>{u"tail"});
 }
 
-TEST_F(ReaderPipeTest, OnRawReadRaisingAtTheEndOfTheThreadLosesOnlyThatChunk)
+TEST_F(ReaderPipeTest, OnRawReadRaisingAtTheEndOfTheThreadLosesNoLine)
 {
     // Notifications are ignored, so the end of the thread pulls everything.
     TExceptionRecorder Recorder;
@@ -358,9 +357,7 @@ TEST_F(ReaderPipeTest, OnRawReadRaisingAtTheEndOfTheThreadLosesOnlyThatChunk)
 
     Owner.Drain = true;
     WaitForFinished();
-    std::vector<String> Expected = NumberedOutput(kLines, 8);
-    Expected.erase(Expected.begin(), Expected.begin() + CPS_BUFFER_SIZE / 8);
-    EXPECT_EQ(ListEntries(Reader.ConsoleOutput()), Expected);
+    EXPECT_EQ(ListEntries(Reader.ConsoleOutput()), NumberedOutput(kLines, 8)) << "the chunk is still parsed";
     EXPECT_EQ(RawCalls, 2);
 }
 
@@ -437,6 +434,120 @@ TEST_F(ReaderPipeTest, CloseReadEndsTheRunWithItsReport)
     WaitForFinished();
     ASSERT_FALSE(Lines.empty());
     EXPECT_TRUE(Lines[0] == u"before close" || Lines[0] == u"before close!");
+}
+
+}  // namespace
+
+namespace {
+
+// Which handlers raise, and how often.
+struct THandlerFaults {
+    int ReadEvery;     // every Nth OnRead call raises (0: never)
+    int RawReadEvery;  // every Nth OnRawRead call raises (0: never)
+};
+
+void PrintTo(const THandlerFaults& Faults, std::ostream* Os)
+{
+    *Os << "OnRead every " << Faults.ReadEvery << ", OnRawRead every " << Faults.RawReadEvery;
+}
+
+class ReaderHandlerExceptionTest : public ReaderPipeTest, public ::testing::WithParamInterface<THandlerFaults> {};
+
+TEST_P(ReaderHandlerExceptionTest, EveryLineArrivesOnceAndIntactAndEveryExceptionIsReported)
+{
+    // Lines of several lengths, so that throws fall at line ends, inside
+    // lines and at the ends of pieces.
+    std::string Stream;
+    std::vector<String> Expected;
+    for (std::size_t I = 0; I < 6000; ++I) {
+        const std::string Line = NumberedLine(I, 12 + I % 150);
+        Stream += Line;
+        Expected.push_back(AnsiToString(Line.substr(0, Line.size() - 1)));
+    }
+    Expected.emplace_back();  // the placeholder after the last LF
+
+    TExceptionRecorder Recorder;
+    int ReadCalls = 0;
+    int RawCalls = 0;
+    std::size_t Thrown = 0;
+    std::string Raw;
+    Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+        // The handler has the line even when it raises afterwards.
+        ApplyReadCall(Lines, S, StartsOnNewLine);
+        if (GetParam().ReadEvery != 0 && ++ReadCalls % GetParam().ReadEvery == 0) {
+            ++Thrown;
+            throw std::runtime_error("OnRead failed");
+        }
+    };
+    Reader.OnRawRead = [&](TObject*, const String& S) {
+        Raw += StringToUtf8(S);
+        if (GetParam().RawReadEvery != 0 && ++RawCalls % GetParam().RawReadEvery == 0) {
+            ++Thrown;
+            throw std::runtime_error("OnRawRead failed");
+        }
+    };
+    Start();
+    TPipeWriter Writer(Pipe, Stream);
+    WaitForFinished();
+
+    EXPECT_GT(Thrown, 0u);
+    EXPECT_EQ(Recorder.Messages.size(), Thrown) << "every exception reaches the application's handler";
+    EXPECT_EQ(Raw, Stream) << "every chunk is raised once";
+    EXPECT_EQ(Lines.size(), Expected.size());
+    std::size_t Wrong = 0;
+    for (std::size_t I = 0; I < std::min(Lines.size(), Expected.size()); ++I) {
+        if (Lines[I] != Expected[I] && Wrong++ < 3)
+            ADD_FAILURE() << "line " << I << ": \"" << StringToUtf8(Lines[I]) << "\" instead of \""
+                          << StringToUtf8(Expected[I]) << "\"";
+    }
+    EXPECT_EQ(Wrong, 0u) << "lines lost, damaged or out of order";
+    EXPECT_TRUE(ListEntries(Reader.ConsoleOutput()) == Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReaderHandlerExceptionTest,
+                         ::testing::Values(THandlerFaults{7, 0}, THandlerFaults{1000, 0}, THandlerFaults{0, 1},
+                                           THandlerFaults{0, 3}, THandlerFaults{5, 2}),
+                         [](const ::testing::TestParamInfo<THandlerFaults>& Info) {
+                             return "Read" + std::to_string(Info.param.ReadEvery) + "Raw" +
+                                    std::to_string(Info.param.RawReadEvery);
+                         });
+
+TEST_F(ReaderPipeTest, AFloodLetsOtherMessagesThroughBeforeItEnds)
+{
+    // The thread's buffer is filled to its largest size before the first
+    // drain, so the whole flood waits at once: a drain that pulled until
+    // the buffer is empty would hand the loop back only after the last line.
+    constexpr std::size_t kLength = 64;
+    constexpr std::size_t kLines = TReadThread::kMaxInputBufferSize / kLength;
+    auto* Thread = new TTestReadThread(&Reader, Pipe.ExtractRead(), Owner.NotifyHandle());
+    Reader.Adopt(Thread);
+    const std::string Flood = NumberedLines(kLines, kLength);
+    for (std::size_t At = 0; At < Flood.size(); At += CPS_BUFFER_SIZE)
+        Thread->AppendInput(Flood.data() + At, CPS_BUFFER_SIZE);
+    ASSERT_EQ(Thread->Waiting(), Flood.size());
+
+    std::size_t LinesAtMessage = 0;
+    bool Handled = false;
+    const THandle Other = AllocateHWnd([&](TMessage&) {
+        Handled = true;
+        LinesAtMessage = Lines.size();
+    });
+    bool Posted = false;
+    Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+        ApplyReadCall(Lines, S, StartsOnNewLine);
+        if (!Posted)
+            Posted = os::PostWindowMessage(Other, kUserMessage, 0, 0);
+    };
+    const auto AllArrived =
+        WaitUntil("every line of the flood", [&] { return Lines.size() == kLines + 1 && Lines.back().empty(); });
+    Reader.Terminate();
+    delete Thread;  // never started, so it does not free itself
+    DeallocateHWnd(Other);
+
+    ASSERT_TRUE(AllArrived);
+    EXPECT_EQ(Lines, NumberedOutput(kLines, kLength));
+    ASSERT_TRUE(Handled);
+    EXPECT_LT(LinesAtMessage, kLines) << "the message waited for the whole flood";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// A small owner for readers under test, shaped like the component: its
-// notification window routes CPS_READ_AVAILABLE to the named reader's
-// DrainThreadBuffer, counts CPS_THREAD_FINISHED, and hands exceptions to the
-// application's handler with itself as sender.
+// A small owner for readers under test: its notification window routes
+// CPS_READ_AVAILABLE to the named reader's DrainThreadBuffer and hands a
+// drain's exceptions to the application's handler with itself as sender; it
+// counts the readers' ends.
 #pragma once
 
 #include <atomic>
@@ -52,13 +52,18 @@ public:
         return FHandle;
     }
     TObject* EventSender() override { return this; }
-    std::intptr_t RunTag() const override { return FRunTag; }
+    void ReaderThreadFinished(TReader& Reader) override
+    {
+        ++Finished;
+        FinishedReaders.push_back(&Reader);
+        if (OnFinished)
+            OnFinished();
+    }
 
     void SetOwnerData(bool Value) { FOwnerData = Value; }
-    void SetRunTag(std::intptr_t Value) { FRunTag = Value; }
 
-    int Finished = 0;  // CPS_THREAD_FINISHED received
-    std::vector<std::intptr_t> FinishedTags;
+    int Finished = 0;  // ReaderThreadFinished calls
+    std::vector<TReader*> FinishedReaders;
     std::function<void()> OnFinished;
     int ReadAvailable = 0;  // CPS_READ_AVAILABLE received
     // False: notifications are counted but nothing is drained.
@@ -74,12 +79,6 @@ private:
                 if (Drain)
                     static_cast<TReader*>(reinterpret_cast<TObject*>(Message.WParam))->DrainThreadBuffer();
                 break;
-            case CPS_THREAD_FINISHED:
-                ++Finished;
-                FinishedTags.push_back(Message.LParam);
-                if (OnFinished)
-                    OnFinished();
-                break;
             default:
                 DefaultWindowProc(FHandle, Message);
                 return;
@@ -92,7 +91,6 @@ private:
 
     bool FOwnerData;
     THandle FHandle = 0;
-    std::intptr_t FRunTag = 1;
 };
 
 // Records what reaches the application's exception handler while it lives.

@@ -96,7 +96,7 @@ private:
     bool OwnerData() const override { return FConsoleOptions.Contains(coOwnerData); }
     THandle NotifyHandle() override;
     TObject* EventSender() override { return this; }
-    std::intptr_t RunTag() const override { return FRunTag; }
+    void ReaderThreadFinished(TReader& Reader) override;
 
     void EnsureNotWatching() const;
     void EnsureIdle() const;
@@ -110,6 +110,8 @@ private:
     void NotifyWndProc(TMessage& Msg);
     void DrainReader(TReader& Reader) { Reader.DrainThreadBuffer(); }
     void WatchThreadDone(TObject* Sender);
+    // Posts CPS_THREAD_FINISHED for the current run: a worker of it ended.
+    void PostThreadFinished();
     void WorkerFinished(std::intptr_t Tag);
     void StopWatching();
 

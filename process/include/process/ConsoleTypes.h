@@ -17,7 +17,8 @@ using TCPSBuffer = std::array<char, CPS_BUFFER_SIZE>;
 
 // Posted to the component's notification window.
 // CPS_READ_AVAILABLE: bytes wait in a read thread; WPARAM = the TReader.
-// CPS_THREAD_FINISHED: a worker of a run ended; LPARAM = the run it belongs to.
+// CPS_THREAD_FINISHED: a worker of a run ended; LPARAM = the run it belongs to
+// (only the component itself posts it).
 constexpr Cardinal CPS_READ_AVAILABLE = kUserMessage + 1;   // 1025
 constexpr Cardinal CPS_THREAD_FINISHED = kUserMessage + 2;  // 1026
 
@@ -47,6 +48,8 @@ using TCPSFlags = TSet<TCPSFlag>;
 
 enum TProcessPriority { ppIdle, ppNormal, ppHigh, ppRealTime, ppBelowNormal, ppAboveNormal };
 
+class TReader;
+
 // What an output reader needs of the component that owns it.
 class TReaderOwner {
 public:
@@ -56,9 +59,10 @@ public:
     virtual THandle NotifyHandle() = 0;
     // The object passed as Sender of every reader event.
     virtual TObject* EventSender() = 0;
-    // The tag of the current run, posted as LPARAM of CPS_THREAD_FINISHED so
-    // that notifications of an abandoned run are told apart.
-    virtual std::intptr_t RunTag() const = 0;
+    // Reader's thread has ended and everything it read has been published.
+    // The owner counts the worker once the notifications already queued have
+    // been handled (it posts CPS_THREAD_FINISHED to its window).
+    virtual void ReaderThreadFinished(TReader& Reader) = 0;
 
 protected:
     ~TReaderOwner() = default;

@@ -48,35 +48,46 @@ public:
     void CreateThread(THandle AReadHandle);
     // Closes the thread's read end; the thread then ends and reports as usual.
     void CloseRead();
-    // Forgets the thread without a callback and tells it to stop. Nothing is
-    // raised and bytes not yet pulled are dropped.
+    // Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
+    // published are dropped; a drain running further up the stack (a handler
+    // that stops the run) returns as soon as that handler does.
     void Terminate();
-    // Pulls and parses everything waiting; the owner calls it for each
-    // CPS_READ_AVAILABLE naming this reader. A handler's exception ends it
-    // and propagates; what is left is pulled by the next drain, which it
-    // requests by posting CPS_READ_AVAILABLE to the owner's window. A call
-    // from inside a handler (one that pumps messages) returns at once: the
-    // drain already running picks the bytes up.
+    // Pulls and parses what is waiting, up to a bounded amount of work; when
+    // more waits it requests a follow-up by posting CPS_READ_AVAILABLE to the
+    // owner's window, so that the owner's other messages are handled in
+    // between. The owner calls it for each CPS_READ_AVAILABLE naming this
+    // reader. A handler's exception ends it and propagates; the event counts
+    // as delivered and the rest is parsed by a follow-up drain. A call from
+    // inside a handler (one that pumps messages) returns at once: the drain
+    // already running picks the bytes up.
     void DrainThreadBuffer();
 
 protected:
     // The thread's OnTerminate, run in the owner's thread while the thread
-    // waits: publishes what the thread still holds and the unfinished line,
-    // forgets the thread and posts CPS_THREAD_FINISHED (LPARAM = RunTag()),
-    // also when a handler raises; such an exception goes to Application's
-    // handler with the owner as sender.
+    // waits: takes over what the thread still holds and forgets the thread;
+    // once everything is published the owner hears ReaderThreadFinished.
+    // A handler's exception goes to Application's handler with the owner as
+    // sender, and the run still finishes.
     void ReadThreadDone(TObject* Sender);
     // Raises OnRawRead, applies the control characters of one chunk (NUL and
     // BEL are overwritten by spaces in Data) and publishes the unfinished line.
     void ParseChunk(char* Data, Cardinal Count);
-    // The scan of ParseChunk without the publish at its end.
-    void ScanChunk(char* Data, Cardinal Count);
+    // The scan of ParseChunk from Position on, without OnRawRead and without
+    // the publish at its end. Position follows the scan, so that after a
+    // handler's exception the scan resumes behind the line that was
+    // published. False when a handler abandoned the run: the scan stopped.
+    bool ScanChunk(char* Data, Cardinal Count, Cardinal& Position);
     // Copies a run of plain bytes into the line at the cursor.
     void FlushRun(const char* Run, Cardinal Count);
     // Eight spaces at the cursor.
     void PutTab();
-    // Publishes the line (ConsoleOutput, then OnRead); LineEnded starts a new one.
+    // Publishes the line (ConsoleOutput, then OnRead); LineEnded starts a new
+    // one. The line's state moves on also when OnRead raises, but not when
+    // OnRead abandoned the run.
     void EmitLine(bool LineEnded);
+    // EmitLine's step after the event: a new line starts, or the next text
+    // replaces this one.
+    void LineDelivered(bool LineEnded);
     void FireRawRead(const char* Data, Cardinal Count);
 
     TReadThread* FThread = nullptr;  // not owned: it frees itself
@@ -93,18 +104,31 @@ private:
     // object is freed once its callback returns).
     void TakeOverThreadBytes();
     // After the last byte of a finished thread: the unfinished line once
-    // more, then CPS_THREAD_FINISHED.
+    // more, then ReaderThreadFinished.
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
     // Puts the decoded line into ConsoleOutput: a new entry when it starts a
     // new line, else in place of the last one.
     void KeepLine(const String& Text);
+    // Whether the unfinished line is worth publishing at the end of a drain
+    // while more bytes wait.
+    bool LineWorthPublishing() const;
 
+    // Counts the runs this reader took part in; a drain or a publish whose
+    // run changed under it (a handler stopped or restarted the run) stops.
+    unsigned FRun = 0;
     bool FDraining = false;
-    // Set while the chunk-end publish waits for the drain to end (it is only
-    // skipped when more bytes of the same line follow at once).
+    // Set while the line has changed (or a new one started) since its last
+    // publish, which waits for the end of the drain.
     bool FLinePending = false;
+    // Bytes scanned since the line was last published.
+    std::size_t FScannedSincePublish = 0;
+    // The piece in FParseBuffer: FChunkSize bytes, scanned up to FChunkPosition;
+    // FRawPending until its OnRawRead has been raised.
+    Cardinal FChunkSize = 0;
+    Cardinal FChunkPosition = 0;
+    bool FRawPending = false;
     // Bytes taken from the thread (all of them once it has finished) and not
     // yet parsed, and whether the thread's end still has to be reported.
     AnsiString FTakenOver;
