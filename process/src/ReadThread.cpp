@@ -13,6 +13,9 @@ namespace cps {
 TReadThread::TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHandle)
     : FOwner(AOwner), FReadHandle(AReadHandle), FDestHandle(ADestHandle)
 {
+    FStopEvent = os::CreateManualResetEvent();
+    if (FStopEvent == 0)
+        RaiseLastOSError(u"CreateEvent(read stop)");
     SetFreeOnTerminate(true);
     SetPriority(tpLower);
     FInputBuffer.reset(new char[kInitialInputBufferSize]);
@@ -21,6 +24,7 @@ TReadThread::TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHand
 TReadThread::~TReadThread()
 {
     CloseAndClear(FReadHandle);
+    CloseAndClear(FStopEvent);
 }
 
 bool TReadThread::ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize)
@@ -66,13 +70,19 @@ Cardinal TReadThread::TakeInput(AnsiString& Dest, Cardinal MaxSize)
 
 void TReadThread::CloseRead()
 {
-    std::lock_guard Lock(FReadLock);
-    if (FReading) {
-        FReadHandle = 0;
-        FCloseAfterRead = true;
-    } else {
-        CloseAndClear(FReadHandle);
+    {
+        std::lock_guard Lock(FReadLock);
+        if (FReading) {
+            FReadHandle = 0;
+            FCloseAfterRead = true;
+        } else {
+            CloseAndClear(FReadHandle);
+        }
     }
+    // A child that stays silent would otherwise keep the thread (and the
+    // pipe end) until it writes or ends. Outside the lock: the read returns
+    // before it takes the lock again.
+    os::StopRead(FStopEvent);
 }
 
 void TReadThread::TerminateThread()
@@ -184,7 +194,7 @@ void TReadThread::Execute()
         FReading = true;
         Lock.unlock();
         Cardinal Count = 0;
-        const bool Succeeded = os::ReadFile(Handle, Space, Room, Count);
+        const bool Succeeded = os::ReadFileUnlessStopped(Handle, FStopEvent, Space, Room, Count);
         const Cardinal Error = Succeeded ? 0 : os::GetLastError();
         Lock.lock();
         FReading = false;
@@ -206,8 +216,8 @@ void TReadThread::Execute()
                 PostReadAvailable();
                 Lock.lock();
             }
-        } else if (Error == kErrorBrokenPipe) {
-            break;  // the writing side is closed: end of data
+        } else if (Error == kErrorBrokenPipe || Error == kErrorOperationAborted) {
+            break;  // the writing side is closed (end of data), or a stop
         } else if (++FailedReads >= kMaxFailedReads) {
             // An error that keeps coming back would make this loop spin at
             // full CPU; the pipe counts as broken instead.

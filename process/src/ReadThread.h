@@ -35,10 +35,10 @@ public:
     // Appends the oldest min(MaxSize, waiting) bytes to Dest in one lock
     // round trip and returns their number; 0 when nothing is waiting.
     Cardinal TakeInput(AnsiString& Dest, Cardinal MaxSize);
-    // Closes the read end; the loop then ends after the read in progress.
+    // Closes the read end and wakes a read in progress: the loop ends at once.
     void CloseRead();
-    // Stop request: sets the terminated flag, ends a wait for room at once
-    // and closes the read end.
+    // Stop request: sets the terminated flag, ends a wait for room or for
+    // data at once and closes the read end.
     void TerminateThread();
 
 protected:
@@ -57,6 +57,8 @@ protected:
     THandle FReadHandle;  // owned; 0 once closed
     TCriticalSection FReadLock;
     THandle FDestHandle;  // not owned
+    // Set to end a read that waits for data (owned).
+    THandle FStopEvent = 0;
     // A ring: the FInputBufferEnd waiting bytes start at FInputBufferStart
     // and wrap at FInputBufferSize, so neither a pull nor an append moves the
     // bytes that stay. Pipe reads land in its free part straight away: the
@@ -82,8 +84,8 @@ private:
     // Windows CloseHandle can block behind a pending synchronous read). So the
     // thread marks its reads (FReading, under FReadLock) and a CloseRead that
     // comes during one only clears FReadHandle; the thread closes the handle
-    // itself when the read returns (FCloseAfterRead). Nothing observable
-    // changes: a blocked read keeps the pipe end open until it returns anyway.
+    // itself when the read returns (FCloseAfterRead), which CloseRead makes it
+    // do at once through FStopEvent.
     bool FReading = false;
     bool FCloseAfterRead = false;
     // Signalled when the owner pulls bytes, and by a stop request.

@@ -130,21 +130,17 @@ TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)
     Thread.reset();  // never started
 }
 
-TEST_F(ReadThreadTest, StopRequestDuringABlockedReadEndsTheLoopOnceTheReadReturns)
+TEST_F(ReadThreadTest, StopRequestEndsABlockedReadAtOnce)
 {
     Start(Pipe.ExtractRead());
     ASSERT_TRUE(WriteAll(Pipe.Write, "a"));
     ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
 
-    // The thread is in (or about to enter) its next read of an empty pipe.
-    // The stop request must not wait for that read.
+    // The thread is in (or about to enter) its next read of an empty pipe,
+    // and the writer stays silent: the stop request wakes that read.
     Thread->TerminateThread();
-    Cardinal Written = 0;
-    os::WriteFile(Pipe.Write, "b", 1, Written);  // wakes a blocked read; may find the pipe closed
     WaitForEnd();
-
-    const std::string Pulled = Thread->PullAll();
-    EXPECT_TRUE(Pulled == "a" || Pulled == "ab") << "a read that returned data is still appended: " << Pulled;
+    EXPECT_EQ(Thread->PullAll(), "a");
     ExpectReadEndClosed();
 }
 
@@ -153,9 +149,7 @@ TEST_F(ReadThreadTest, CloseReadEndsTheLoopAndClosesTheReadEnd)
     Start(Pipe.ExtractRead());
     ASSERT_TRUE(WriteAll(Pipe.Write, "a"));
     ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
-    Thread->CloseRead();
-    Cardinal Written = 0;
-    os::WriteFile(Pipe.Write, "b", 1, Written);
+    Thread->CloseRead();  // the writer stays silent: the read is woken
     WaitForEnd();
     EXPECT_FALSE(Thread->Terminated());
     ExpectReadEndClosed();

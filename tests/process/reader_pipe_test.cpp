@@ -401,14 +401,10 @@ TEST_F(ReaderPipeTest, TerminateForgetsTheThreadAndTheNextRunStartsAfresh)
     ASSERT_TRUE(WaitUntil("two lines", [&] { return Lines.size() == 2 && Lines[1] == u"unfinished"; }));
     Reader.Terminate();
     EXPECT_FALSE(Reader.HasThread());
-    // A read in progress still returns (and is notified); then the read end
-    // is closed.
-    const int Notified = Owner.ReadAvailable;
+    // The read in progress is woken and the read end closed, without the
+    // writer having to write first.
     Cardinal Written = 0;
-    if (os::WriteFile(Pipe.Write, "x", 1, Written)) {
-        ASSERT_TRUE(WaitUntil("the last read's notification", [&] { return Owner.ReadAvailable > Notified; }));
-        EXPECT_FALSE(os::WriteFile(Pipe.Write, "x", 1, Written)) << "the read end is still open";
-    }
+    ASSERT_TRUE(WaitUntil("the read end closed", [&] { return !os::WriteFile(Pipe.Write, "x", 1, Written); }));
     EXPECT_EQ(os::GetLastError(), kErrorNoData);
     Application->ProcessMessages();
     EXPECT_EQ(Owner.Finished, 0) << "a forgotten thread reports nothing";
@@ -428,12 +424,9 @@ TEST_F(ReaderPipeTest, CloseReadEndsTheRunWithItsReport)
     Start();
     ASSERT_TRUE(WriteAll(Pipe.Write, "before close"));
     ASSERT_TRUE(WaitUntil("the first line", [&] { return !Lines.empty(); }));
-    Reader.CloseRead();
-    Cardinal Written = 0;
-    os::WriteFile(Pipe.Write, "!", 1, Written);  // ends a read in progress
+    Reader.CloseRead();  // also ends the read in progress
     WaitForFinished();
-    ASSERT_FALSE(Lines.empty());
-    EXPECT_TRUE(Lines[0] == u"before close" || Lines[0] == u"before close!");
+    EXPECT_EQ(Lines, std::vector<String>{u"before close"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace cps {
 // codes there, the layer's own codes on Linux (Errors.h).
 extern const Cardinal kErrorBrokenPipe;  // read: the writing side is closed (end of data)
 extern const Cardinal kErrorNoData;      // write: the reading side is closed
+extern const Cardinal kErrorOperationAborted;  // read: ended by StopRead
 constexpr Cardinal kWaitFailed = 0xFFFFFFFF;
 constexpr Cardinal kWaitTimeout = 0x102;
 constexpr Cardinal kInfinite = 0xFFFFFFFF;
@@ -31,6 +32,14 @@ bool DuplicateHandle(THandle Source, THandle& Target, bool Inheritable, bool Clo
 // Blocking read of up to Size bytes. At end of data (writer closed) it fails
 // with kErrorBrokenPipe. Never raises; false with the last error set.
 bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead);
+// ReadFile that another thread can end at once through StopEvent (a
+// manual-reset event): once StopRead(StopEvent) has been called, a read
+// waiting for data returns, and later ones do not wait; both fail with
+// kErrorOperationAborted. Data already waiting may still be returned first.
+bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Cardinal Size, Cardinal& BytesRead);
+// Sets StopEvent and ends the ReadFileUnlessStopped waiting on it, if any;
+// false with the last error set when the event cannot be set.
+bool StopRead(THandle StopEvent);
 // Blocking write. A pipe without reader fails with kErrorNoData (no signal
 // ever ends the program). Never raises; false with the last error set.
 bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten);

@@ -15,6 +15,7 @@ namespace cps {
 // The layer's own codes, apart from errno's range.
 const Cardinal kErrorBrokenPipe = kOwnErrorBase + 109;
 const Cardinal kErrorNoData = kOwnErrorBase + 232;
+const Cardinal kErrorOperationAborted = kOwnErrorBase + 995;
 const Cardinal kErrorInvalidWindowHandle = kOwnErrorBase + 1400;
 
 namespace os {
@@ -49,6 +50,8 @@ String SysErrorMessage(Cardinal ErrorCode)
         return u"The pipe is being closed.";
     if (ErrorCode == kErrorInvalidWindowHandle)
         return u"Invalid window handle.";
+    if (ErrorCode == kErrorOperationAborted)
+        return u"The I/O operation has been aborted.";
     if (ErrorCode == kErrorChildSignalIgnored)
         return u"This program ignores SIGCHLD (SIG_IGN or SA_NOCLDWAIT), so the system would discard a child's "
                u"exit status; no child is started.";

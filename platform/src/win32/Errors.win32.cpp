@@ -11,6 +11,7 @@ namespace cps {
 
 const Cardinal kErrorBrokenPipe = ERROR_BROKEN_PIPE;
 const Cardinal kErrorNoData = ERROR_NO_DATA;
+const Cardinal kErrorOperationAborted = ERROR_OPERATION_ABORTED;
 const Cardinal kErrorInvalidWindowHandle = ERROR_INVALID_WINDOW_HANDLE;
 
 namespace os {

@@ -1,0 +1,15 @@
+// What this test program holds of the system, to show that a component gives
+// back what it took.
+#pragma once
+
+#include <cstddef>
+
+namespace testsupport {
+
+// Threads of this process.
+std::size_t OwnThreadCount();
+// Handles (Windows) or descriptors (Linux) this process has open; 0 where the
+// system does not tell (Wine reports no handle count).
+std::size_t OwnHandleCount();
+
+}  // namespace testsupport
