@@ -143,6 +143,28 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count)
     Result.append(Decoded, static_cast<std::size_t>(Out - Decoded));
 }
 
+std::size_t IncompleteTail(const char* Data, std::size_t Count)
+{
+    const auto* Bytes = reinterpret_cast<const unsigned char*>(Data);
+    // The last sequence starts at the last byte that is no continuation byte.
+    std::size_t Start = Count;
+    while (Start > 0 && Count - Start < 4 && (Bytes[Start - 1] & 0xC0) == 0x80)
+        --Start;
+    if (Start == 0)
+        return 0;
+    const unsigned char Lead = Bytes[Start - 1];
+    const int Trail = TrailCount(Lead);
+    const std::size_t Present = Count - Start;
+    if (Trail < 0 || Present >= static_cast<std::size_t>(Trail))
+        return 0;
+    if (Present > 0) {
+        const TSecondRange Range = SecondRange(Lead);
+        if (Bytes[Start] < Range.Low || Bytes[Start] > Range.High)
+            return 0;
+    }
+    return Present + 1;
+}
+
 std::string Encode(const String& S)
 {
     std::string Result;

@@ -12,6 +12,10 @@ namespace utf8 {
 String Decode(const char* Data, std::size_t Count);
 // Decode appending to Result, whose capacity is reused.
 void DecodeAppend(String& Result, const char* Data, std::size_t Count);
+// The bytes at the end of Data (which starts at a character boundary) that
+// begin a character Data does not complete; 0 when Data ends with a whole
+// character or with bytes that no continuation could make valid.
+std::size_t IncompleteTail(const char* Data, std::size_t Count);
 // Unpaired surrogates become U+FFFD's bytes (EF BF BD).
 std::string Encode(const String& S);
 }  // namespace utf8

@@ -102,6 +102,7 @@ void TReader::Terminate()
     FChunkSize = 0;
     FChunkPosition = 0;
     FRawPending = false;
+    FRawTail.clear();
     FScannedSincePublish = 0;
     FTakenOver.clear();
     FTakenOverStart = 0;
@@ -253,7 +254,9 @@ void TReader::FinishRun()
     FFinishPending = false;
     const unsigned Run = FRun;
     try {
-        if (!FCurrentLine.empty())
+        // The stream ended inside a character: its bytes go as they are.
+        FlushRawTail();
+        if (FRun == Run && !FCurrentLine.empty())
             EmitLine(false);
     } catch (...) {
         if (FRun == Run)
@@ -411,8 +414,32 @@ void TReader::LineDelivered(bool LineEnded)
 
 void TReader::FireRawRead(const char* Data, Cardinal Count)
 {
+    if (!OnRawRead) {
+        FRawTail.clear();
+        return;
+    }
+    // A character split between two pieces is raised whole, with the second.
+    AnsiString Joined;
+    if (!FRawTail.empty()) {
+        Joined.reserve(FRawTail.size() + Count);
+        Joined.append(FRawTail).append(Data, Count);
+        Data = Joined.data();
+        Count = static_cast<Cardinal>(Joined.size());
+    }
+    const auto Complete = static_cast<Cardinal>(Count - IncompleteAnsiTail(Data, Count));
+    FRawTail.assign(Data + Complete, Count - Complete);
+    if (Complete > 0)
+        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Data, Complete));
+}
+
+void TReader::FlushRawTail()
+{
+    if (FRawTail.empty())
+        return;
+    const String Text = AnsiToString(FRawTail);
+    FRawTail.clear();
     if (OnRawRead)
-        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Data, Count));
+        OnRawRead(FCreateProcess.EventSender(), Text);
 }
 
 }  // namespace cps

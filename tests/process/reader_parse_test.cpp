@@ -159,6 +159,48 @@ TEST(ReaderParse, EndOfThreadRepublishesAnUnfinishedLineOnly)
     EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"one", u"two", u""}));
 }
 
+// The characters of the ANSI code page that take more than one byte, among a
+// few of 2, 3 and 4 bytes in UTF-8 and of double-byte code pages.
+std::vector<std::string> MultiByteCharacters()
+{
+    std::vector<std::string> Found;
+    for (const String& Character : {String(u"\u00e9"), String(u"\u20ac"), String(u"\U0001F600"), String(u"\u65e5"),
+                                   String(u"\uac00")}) {
+        const AnsiString Bytes = StringToAnsi(Character);
+        if (Bytes.size() > 1 && AnsiToString(Bytes) == Character)
+            Found.push_back(Bytes);
+    }
+    return Found;
+}
+
+TEST(ReaderParse, RawTextNeverSplitsACharacter)
+{
+    const std::vector<std::string> Characters = MultiByteCharacters();
+    if (Characters.empty())
+        GTEST_SKIP() << "the ANSI code page has no characters of more than one byte (Wine's is single-byte)";
+    for (const std::string& Character : Characters) {
+        const std::string Stream = "a" + Character + "b" + Character + Character + "\n";
+        const String Text = AnsiToString(Stream);
+        // Every cut into three pieces, so that a character is split at each
+        // of its offsets, also over three pieces.
+        for (std::size_t First = 0; First <= Stream.size(); ++First) {
+            for (std::size_t Second = First; Second <= Stream.size(); ++Second) {
+                ParseRig Rig;
+                Rig.Reader.Parse(Stream.substr(0, First));
+                Rig.Reader.Parse(Stream.substr(First, Second - First));
+                Rig.Reader.Parse(Stream.substr(Second));
+                String Joined;
+                for (const String& Piece : Rig.Raw) {
+                    EXPECT_EQ(Piece.find(u'\uFFFD'), String::npos) << "cut at " << First << " and " << Second;
+                    Joined += Piece;
+                }
+                EXPECT_EQ(Joined, Text) << "cut at " << First << " and " << Second;
+                EXPECT_EQ(Rig.Lines.front(), Text.substr(0, Text.size() - 1));
+            }
+        }
+    }
+}
+
 TEST(ReaderParse, CharacterSplitAcrossChunksIsDecodedOnceWhole)
 {
     bool Tested = false;

@@ -543,4 +543,20 @@ TEST_F(ReaderPipeTest, AFloodLetsOtherMessagesThroughBeforeItEnds)
     EXPECT_LT(LinesAtMessage, kLines) << "the message waited for the whole flood";
 }
 
+TEST_F(ReaderPipeTest, StreamEndingInsideACharacterRaisesItsBytesAsTheyAre)
+{
+    const AnsiString Euro = StringToAnsi(u"\u20ac");
+    if (Euro.size() < 2 || AnsiToString(Euro) != u"\u20ac")
+        GTEST_SKIP() << "the ANSI code page has no character of more than one byte here (Wine's is single-byte)";
+    String Raw;
+    Reader.OnRawRead = [&](TObject*, const String& S) { Raw += S; };
+    Start();
+    {
+        TPipeWriter Writer(Pipe, "x" + Euro.substr(0, Euro.size() - 1));
+    }
+    WaitForFinished();
+    EXPECT_EQ(Raw, u"x" + AnsiToString(Euro.substr(0, Euro.size() - 1)));
+    EXPECT_EQ(Lines, std::vector<String>{Raw});
+}
+
 }  // namespace

@@ -13,6 +13,10 @@ String AnsiToString(const char* Data, std::size_t Count);
 inline String AnsiToString(const AnsiString& S) { return AnsiToString(S.data(), S.size()); }
 // AnsiToString appending to Dest, whose capacity is reused.
 void AppendAnsiToString(String& Dest, const char* Data, std::size_t Count);
+// The bytes at the end of Data (which starts at a character boundary) that
+// begin a character of the code page that Data does not complete; 0 when it
+// ends with a whole character, or when no following byte could complete it.
+std::size_t IncompleteAnsiTail(const char* Data, std::size_t Count);
 // Encodes text; characters the code page cannot hold become its default character.
 AnsiString StringToAnsi(const String& S);
 

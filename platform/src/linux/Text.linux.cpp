@@ -16,6 +16,11 @@ void AppendAnsiToString(String& Dest, const char* Data, std::size_t Count)
     utf8::DecodeAppend(Dest, Data, Count);
 }
 
+std::size_t IncompleteAnsiTail(const char* Data, std::size_t Count)
+{
+    return utf8::IncompleteTail(Data, Count);
+}
+
 AnsiString StringToAnsi(const String& S)
 {
     return utf8::Encode(S);

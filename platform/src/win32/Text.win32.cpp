@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "Utf8.h"
+
 namespace cps {
 
 namespace {
@@ -34,6 +36,28 @@ void AppendAnsiToString(String& Result, const char* Data, std::size_t Count)
         Data += Length;
         Count -= static_cast<std::size_t>(Length);
     }
+}
+
+std::size_t IncompleteAnsiTail(const char* Data, std::size_t Count)
+{
+    const UINT CodePage = GetACP();
+    if (CodePage == CP_UTF8)
+        return utf8::IncompleteTail(Data, Count);
+    CPINFO Info{};
+    if (!GetCPInfo(CodePage, &Info) || Info.MaxCharSize < 2)
+        return 0;
+    // A trail byte can look like a lead byte: walk from the boundary at the
+    // start, a character at a time.
+    std::size_t At = 0;
+    while (At < Count) {
+        if (!IsDBCSLeadByteEx(CodePage, static_cast<BYTE>(Data[At])))
+            ++At;
+        else if (At + 1 == Count)
+            return 1;
+        else
+            At += 2;
+    }
+    return 0;
 }
 
 AnsiString StringToAnsi(const String& S)

@@ -27,7 +27,8 @@ public:
     // (coOwnerData); grows across runs and is never trimmed.
     TStrings& ConsoleOutput() const { return *FConsoleOutput; }
 
-    // One call per chunk pulled, with the chunk's bytes as they arrived.
+    // One call per chunk pulled, with the chunk's bytes as they arrived; a
+    // character split between two chunks arrives whole with the second.
     TCPSRawReadEvent OnRawRead;
     // StartsOnNewLine true: S is a new line; false: S replaces the last one.
     TCPSReadEvent OnRead;
@@ -88,7 +89,12 @@ protected:
     // EmitLine's step after the event: a new line starts, or the next text
     // replaces this one.
     void LineDelivered(bool LineEnded);
+    // Raises OnRawRead with the text of the piece up to its last complete
+    // character; the bytes after it wait for the next piece.
     void FireRawRead(const char* Data, Cardinal Count);
+    // Raises OnRawRead with the bytes still waiting for the rest of their
+    // character, as they are (the stream has ended).
+    void FlushRawTail();
 
     TReadThread* FThread = nullptr;  // not owned: it frees itself
     AnsiString FCurrentLine;
@@ -129,6 +135,8 @@ private:
     Cardinal FChunkSize = 0;
     Cardinal FChunkPosition = 0;
     bool FRawPending = false;
+    // The start of a character that the last piece did not complete.
+    AnsiString FRawTail;
     // Bytes taken from the thread (all of them once it has finished) and not
     // yet parsed, and whether the thread's end still has to be reported.
     AnsiString FTakenOver;
