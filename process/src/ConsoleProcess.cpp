@@ -6,6 +6,9 @@
 #include <platform/Messages.h>
 #include <platform/Text.h>
 
+#include <process/ProcessTermination.h>
+#include <process/Reader.h>
+
 #include "ConsoleThread.h"
 #include "StdPipes.h"
 #include "WaitForProcessThread.h"
@@ -89,6 +92,8 @@ void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead
 void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
 
 TStrings& TConsoleProcess::ConsoleOutput() { return FInputReader->ConsoleOutput(); }
+TBaseReader& TConsoleProcess::InputReader() { return *FInputReader; }
+TBaseReader& TConsoleProcess::ErrorReader() { return *FErrorReader; }
 
 void TConsoleProcess::EnsureNotWatching() const
 {
@@ -243,6 +248,8 @@ void TConsoleProcess::NotifyWndProc(TMessage& Msg)
     Msg.Result = 0;
 }
 
+void TConsoleProcess::DrainReader(TReader& Reader) { Reader.DrainThreadBuffer(); }
+
 void TConsoleProcess::WatchThreadDone(TObject* Sender)
 {
     FExitCode = static_cast<TWaitForProcessThread*>(Sender)->ExitCode();
@@ -299,5 +306,23 @@ bool TConsoleProcess::Write(const AnsiString& S)
 }
 
 bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }
+
+void TConsoleProcess::Terminate()
+{
+    EnsureStarted();
+    KillProcess(FProcessInfo.dwProcessId);
+}
+
+void TConsoleProcess::TerminateTree()
+{
+    EnsureStarted();
+    KillProcessTree(FProcessInfo.dwProcessId);
+}
+
+bool TConsoleProcess::CloseApplication(bool SendQuit)
+{
+    EnsureStarted();
+    return CloseProcessWindows(FProcessInfo.dwProcessId, SendQuit);
+}
 
 }  // namespace cps

@@ -8,7 +8,6 @@
 #include <platform/ProcessSnapshot.h>
 #include <platform/ProcessWindows.h>
 
-#include <process/ConsoleProcess.h>
 
 #include "ProcessTreeKill.h"
 
@@ -137,24 +136,6 @@ bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit)
             break;
     }
     return EnumInfo.Found;
-}
-
-void TConsoleProcess::Terminate()
-{
-    EnsureStarted();
-    KillProcess(FProcessInfo.dwProcessId);
-}
-
-void TConsoleProcess::TerminateTree()
-{
-    EnsureStarted();
-    KillProcessTree(FProcessInfo.dwProcessId);
-}
-
-bool TConsoleProcess::CloseApplication(bool SendQuit)
-{
-    EnsureStarted();
-    return CloseProcessWindows(FProcessInfo.dwProcessId, SendQuit);
 }
 
 }  // namespace cps

@@ -5,6 +5,7 @@
 #include <platform/Interpreter.h>
 #include <platform/Text.h>
 #include <process/ConsoleProcess.h>
+#include <process/Reader.h>
 
 #include "GuiDriver.h"
 #include "GuiTest.h"

@@ -16,11 +16,12 @@
 #include <platform/Thread.h>
 
 #include <process/ConsoleTypes.h>
-#include <process/Reader.h>
 #include <process/StartupInfo.h>
 
 namespace cps {
 
+class TBaseReader;
+class TReader;
 class TWaitForProcessThread;
 
 class TConsoleProcess : public TComponent, private TReaderOwner {
@@ -67,8 +68,10 @@ public:
     TCPSState State() const { return FState; }
     // The lines of standard output, unless coOwnerData is set.
     TStrings& ConsoleOutput();
-    TBaseReader& InputReader() { return *FInputReader; }
-    TBaseReader& ErrorReader() { return *FErrorReader; }
+    // The readers of standard output and of a separate standard error
+    // (declared in <process/Reader.h>).
+    TBaseReader& InputReader();
+    TBaseReader& ErrorReader();
 
     // Starts the child. Raises EComponentError while a watched child still
     // runs, EListError for an empty environment entry, EOSError when pipes or
@@ -108,7 +111,7 @@ private:
     Cardinal ProcessCreationFlags() const;
     void StartWatchThread(std::unique_ptr<TWaitForProcessThread> Thread);
     void NotifyWndProc(TMessage& Msg);
-    void DrainReader(TReader& Reader) { Reader.DrainThreadBuffer(); }
+    void DrainReader(TReader& Reader);
     void WatchThreadDone(TObject* Sender);
     // Posts CPS_THREAD_FINISHED for the current run: a worker of it ended.
     void PostThreadFinished();
