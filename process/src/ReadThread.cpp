@@ -183,14 +183,16 @@ void TReadThread::Execute()
     // end of one read, its append and the start of the next share one
     // acquisition, so the owner's pulls meet it as seldom as possible.
     std::unique_lock Lock(FReadLock);
-    while (!Terminated()) {
-        const THandle Handle = FReadHandle;
-        if (Handle == 0)
-            break;  // closed by CloseRead: nothing more can arrive
+    while (!Terminated() && FReadHandle != 0) {
         Cardinal Room = 0;
         char* Space = FreeSpace(Lock, kMaxReadSize, Room);
         if (Room == 0)
             break;  // stopped while waiting for room
+        // Taken only now: a wait for room releases the lock, and a CloseRead
+        // meanwhile closes the handle, whose number a new pipe may then reuse.
+        const THandle Handle = FReadHandle;
+        if (Handle == 0 || Terminated())
+            break;  // closed by CloseRead: nothing more can arrive
         FReading = true;
         Lock.unlock();
         Cardinal Count = 0;
