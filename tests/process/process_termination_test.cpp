@@ -171,8 +171,14 @@ TEST_P(ProcessTreeReuseTest, AProcessThatTookAListedIdIsNotKilled)
             if (Listed.ProcessId != Members["b"])
                 continue;
             Listed.ProcessId = Now.ProcessId;
-            if (Case.ListedAs == TListedAs::StartTimeOfTheListing)
+            if (Case.ListedAs == TListedAs::StartTimeOfTheListing) {
                 Listed.ParentProcessId = Now.ParentProcessId;  // only the start time tells
+                // Start times count clock ticks (10 ms on Linux): b and the
+                // unrelated child may share one, and then nothing tells them
+                // apart. Listed as started a tick earlier, it is surely other.
+                if (Listed.StartTime == Now.StartTime)
+                    --Listed.StartTime;
+            }
             else if (Case.ListedAs == TListedAs::ParentOfTheListing)
                 Listed.StartTime = Now.StartTime;  // only the parent tells
             else
