@@ -7,16 +7,15 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <platform/Handles.h>
 #include <platform/Process.h>
 
 #include "support/TestChild.h"
+#include "support/Wait.h"
 
 using namespace cps;
 
@@ -74,14 +73,10 @@ TEST(ProcessReapingPosix, ThousandUnwatchedStartsLeaveNoZombie)
         ASSERT_TRUE(StartUnwatched({u"exit", u"0"})) << "start " << I;
 
     // The children end by themselves; the reaper collects them as they do.
-    // There is no event to wait for, so /proc is looked at until the
-    // deadline.
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    TChildren Now = CountChildren();
-    while (Now.Total > Before.Total && std::chrono::steady_clock::now() < Deadline) {
-        std::this_thread::yield();
-        Now = CountChildren();
-    }
+    // There is no event to wait for: /proc is looked at again and again.
+    TChildren Now;
+    EXPECT_TRUE(testsupport::WaitUntil(
+        "every child reaped", [&] { return (Now = CountChildren()).Total <= Before.Total; }, testsupport::kLongWaitLimit));
     EXPECT_EQ(Now.Total, Before.Total);
     EXPECT_EQ(Now.Zombies, Before.Zombies);
 }
