@@ -110,18 +110,6 @@ public:
     bool HandleMessage(TClock::time_point Deadline);
     // Handles what is waiting now, without waiting.
     void ProcessMessages();
-    // Runs the event loop until Done() or Timeout; returns Done(). How tests
-    // wait for an event: never by sleeping.
-    template <class TPredicate>
-    bool WaitUntil(TPredicate Done, std::chrono::milliseconds Timeout)
-    {
-        const auto Deadline = TClock::now() + Timeout;
-        while (!Done()) {
-            if (!HandleMessage(Deadline) && TClock::now() >= Deadline)
-                return Done();
-        }
-        return true;
-    }
 
     // The default exception handler: shows E's message in a message box.
     void ShowException(const std::exception& E);
