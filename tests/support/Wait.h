@@ -32,9 +32,9 @@ constexpr std::chrono::milliseconds kWaitSlice = 5ms;
 // Describes a wait that ran out.
 ::testing::AssertionResult WaitTimedOut(std::string_view What, std::chrono::milliseconds Timeout);
 
-// The same with another event loop than the application's message queue
-// (a window application's): anything with HandleMessage(time_point), which
-// handles what arrives until then.
+// Waits as WaitUntil below, in an event loop other than the application's
+// message queue (a window application's): anything with
+// HandleMessage(time_point), which handles what arrives until then.
 template <class TLoop, class TPredicate>
 [[nodiscard]] ::testing::AssertionResult WaitUntilIn(TLoop& Loop, std::string_view What, TPredicate Done,
                                                      std::chrono::milliseconds Timeout = kWaitLimit)
