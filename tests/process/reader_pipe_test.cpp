@@ -16,14 +16,19 @@ namespace {
 using namespace reader_test;
 
 // Writes Data to the pipe from a thread of its own, then closes the write end.
+// The result is recorded before the close, so it is known by the time the
+// reader sees the end of the stream.
 class TPipeWriter {
 public:
     TPipeWriter(TTestPipe& Pipe, std::string Data)
         : FThread([this, &Pipe, Data = std::move(Data)] {
               const bool Succeeded = WriteAll(Pipe.Write, Data);
+              {
+                  std::lock_guard Lock(FMutex);
+                  FSucceeded = Succeeded;
+              }
               CloseAndClear(Pipe.Write);
               std::lock_guard Lock(FMutex);
-              FSucceeded = Succeeded;
               FDone = true;
               FDoneChanged.notify_all();
           })
@@ -39,6 +44,7 @@ public:
         std::unique_lock Lock(FMutex);
         return FDoneChanged.wait_for(Lock, Timeout, [this] { return FDone; });
     }
+    // Whether everything was written; valid once the reader saw the end.
     bool Succeeded()
     {
         std::lock_guard Lock(FMutex);

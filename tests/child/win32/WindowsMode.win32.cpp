@@ -42,14 +42,18 @@ int RunWindows()
     Class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     Class.lpszClassName = L"CpsChildWindow";
-    if (!RegisterClassW(&Class))
+    if (!RegisterClassW(&Class)) {
+        EmitLine("RegisterClassW failed, error " + std::to_string(GetLastError()));
         return 3;
+    }
     VisibleWindow = CreateWindowExW(0, Class.lpszClassName, L"cps_child visible", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                     CW_USEDEFAULT, 200, 100, nullptr, nullptr, Instance, nullptr);
     HiddenWindow = CreateWindowExW(0, Class.lpszClassName, L"cps_child hidden", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                    CW_USEDEFAULT, 200, 100, nullptr, nullptr, Instance, nullptr);
-    if (!VisibleWindow || !HiddenWindow)
+    if (!VisibleWindow || !HiddenWindow) {
+        EmitLine("CreateWindowExW failed, error " + std::to_string(GetLastError()));
         return 3;
+    }
     ShowWindow(VisibleWindow, SW_SHOWNOACTIVATE);
     EmitLine("windows " + Number(VisibleWindow) + " " + Number(HiddenWindow) + " " +
              std::to_string(GetCurrentThreadId()));

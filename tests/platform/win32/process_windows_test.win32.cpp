@@ -19,13 +19,22 @@ namespace {
 struct TWindowsChild {
     TWindowsChild() : Child({u"windows"})
     {
-        if (!Child.Started() || !Child.WaitForOutput("ready\n"))
+        if (!Child.Started()) {
+            Problem = "the child did not start, error " + std::to_string(Child.StartError());
             return;
+        }
+        if (const ::testing::AssertionResult Waited = Child.WaitForOutput("ready\n"); !Waited) {
+            Problem = Waited.message();
+            // A child that gave up says why through its exit code.
+            if (const std::optional<Cardinal> Code = Child.WaitForExit())
+                Problem += "; it ended with code " + std::to_string(*Code);
+            return;
+        }
         const std::vector<std::string> Lines = Child.OutputLines("windows ");
-        if (Lines.size() != 1)
-            return;
-        std::istringstream Fields(Lines[0].substr(8));
+        std::istringstream Fields(Lines.size() == 1 ? Lines[0].substr(8) : std::string());
         Ready = static_cast<bool>(Fields >> Visible >> Hidden >> ThreadId);
+        if (!Ready)
+            Problem = "no window ids in \"" + Child.Output() + "\"";
     }
     std::vector<os::TTopLevelWindow> Windows() const
     {
@@ -37,6 +46,7 @@ struct TWindowsChild {
     }
     TChildProcess Child;
     bool Ready = false;
+    std::string Problem;  // why it is not ready
     Cardinal Visible = 0;
     Cardinal Hidden = 0;
     Cardinal ThreadId = 0;
@@ -45,7 +55,7 @@ struct TWindowsChild {
 TEST(ProcessWindowsWin32, ListsTheChildsWindowsWithOwnerVisibilityAndModule)
 {
     TWindowsChild Child;
-    ASSERT_TRUE(Child.Ready) << Child.Child.Output();
+    ASSERT_TRUE(Child.Ready) << Child.Problem;
     // Besides its own two windows a GUI thread may own hidden ones of the
     // system (the input method's).
     const os::TTopLevelWindow* Visible = nullptr;
@@ -79,7 +89,7 @@ TEST(ProcessWindowsWin32, CloseGoesToTheWindowAndQuitToTheThread)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TWindowsChild Child;
-        ASSERT_TRUE(Child.Ready) << Child.Child.Output();
+        ASSERT_TRUE(Child.Ready) << Child.Problem;
         if (Case.Target == 2)
             EXPECT_TRUE(os::PostQuitToThread(Child.ThreadId));
         else
@@ -93,7 +103,7 @@ TEST(ProcessWindowsWin32, PostingToWhatDoesNotExistFails)
     Cardinal Gone = 0;
     {
         TWindowsChild Child;
-        ASSERT_TRUE(Child.Ready) << Child.Child.Output();
+        ASSERT_TRUE(Child.Ready) << Child.Problem;
         Gone = Child.Hidden;
         EXPECT_TRUE(os::PostQuitToThread(Child.ThreadId));
         ASSERT_EQ(Child.Child.WaitForExit(), 12u);
