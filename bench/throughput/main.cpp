@@ -3,10 +3,11 @@
 // turn, so that a change in the machine's load moves all columns together;
 // the figures are medians over the rounds.
 //
-//   cps_throughput [--runs N] [--mib N] [--long-max N] [--smoke]
+//   cps_throughput [--runs N] [--mib N] [--long-max N] [--only TEXT] [--smoke]
 //
 // --mib sets the size of the two many-line cases (64), --long-max the longest
-// of the one-line series 2, 4, ... MiB (32), --smoke makes every case small
+// of the one-line series 2, 4, ... MiB (32), --only runs just the cases whose
+// name contains TEXT (to profile one of them), --smoke makes every case small
 // and runs it once (the test run's check that every reader gets every byte).
 // The exit code is 1 when a reader lost output, not when a goal is missed.
 // On a shared machine pin it to a few processors (taskset -c 8-11).
@@ -43,6 +44,7 @@ struct TOptions {
     std::int64_t LongMaxMiB = 32;
     double IdleSeconds = 2;
     bool Smoke = false;
+    std::string Only;
 };
 
 String Number(std::int64_t N) { return Utf8ToString(std::to_string(N)); }
@@ -171,15 +173,17 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
         const std::string Arg = argv[I];
         const bool HasValue = I + 1 < argc;
         if (Arg == "--smoke") {
-            Options = TOptions{1, 1, 2, 0.1, true};
+            Options = TOptions{1, 1, 2, 0.1, true, Options.Only};
         } else if (Arg == "--runs" && HasValue) {
             Options.Runs = std::max(1, std::atoi(argv[++I]));
         } else if (Arg == "--mib" && HasValue) {
             Options.ManyLinesMiB = std::max(1, std::atoi(argv[++I]));
         } else if (Arg == "--long-max" && HasValue) {
             Options.LongMaxMiB = std::max(2, std::atoi(argv[++I]));
+        } else if (Arg == "--only" && HasValue) {
+            Options.Only = argv[++I];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--mib N] [--long-max N] [--smoke]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--mib N] [--long-max N] [--only TEXT] [--smoke]\n", argv[0]);
             return false;
         }
     }
@@ -209,6 +213,8 @@ int main(int argc, char** argv)
         Series.push_back(MiB);
     for (const std::int64_t MiB : Series)
         Cases.emplace_back("one line of " + std::to_string(MiB) + " MiB", OneLine(MiB * kMiB), false);
+    if (!Options.Only.empty())
+        std::erase_if(Cases, [&](const TCase& Case) { return Case.Name.find(Options.Only) == std::string::npos; });
 
     bool Lost = false;
     for (int Round = 0; Round < Options.Runs; ++Round) {
@@ -270,6 +276,9 @@ int main(int argc, char** argv)
     std::printf("(doubling: time relative to the line half as long; peak/line: growth of the peak resident\n"
                 "memory of a process that reads only that line, per byte of the line)\n");
 
+    // The goals need every case.
+    if (!Options.Only.empty())
+        return Lost ? 1 : 0;
     const double Idle = IdleCpuMsPerSecond(Options.IdleSeconds);
     std::printf("\nidle redirected child: %.3f ms CPU per second\n", Idle);
 
