@@ -1,8 +1,10 @@
-// Anonymous pipes: data, end of data, writing without a reader, duplication
-// and closing.
+// Anonymous pipes: data, end of data, writing without a reader, duplication,
+// closing and reads that can be stopped.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -120,6 +122,63 @@ TEST(PipesTest, LargeWritesArriveWholeThroughAFullPipe)
     EXPECT_TRUE(Written);
     EXPECT_EQ(EndError, kErrorBrokenPipe);
     EXPECT_TRUE(Received == Bytes) << Received.size() << " bytes received";
+}
+
+TEST(PipesTest, AStoppableReadEndsAtTheWritersEndOrAtAStop)
+{
+    TPipe Pipe;
+    ASSERT_TRUE(Pipe.Created);
+    THandle Stop = os::CreateManualResetEvent();
+    ASSERT_NE(Stop, 0u);
+    char Buffer[4];
+    Cardinal Read = 0;
+
+    // Unstopped, it reads as ReadFile does: at most its size, in order (a
+    // read that finds data waiting takes it without waiting itself).
+    ASSERT_TRUE(WriteAll(Pipe.Write, "abcdef"));
+    ASSERT_TRUE(os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Read));
+    EXPECT_EQ(std::string(Buffer, Read), "abcd");
+    ASSERT_TRUE(os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Read));
+    EXPECT_EQ(std::string(Buffer, Read), "ef");
+
+    // A read that waits for data gets what is written later.
+    auto Waiting = std::async(std::launch::async, [&] {
+        Cardinal Count = 0;
+        return os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Count)
+                   ? std::string(Buffer, Count)
+                   : "failed: " + std::to_string(os::GetLastError());
+    });
+    ASSERT_TRUE(WriteAll(Pipe.Write, "gh"));
+    ASSERT_EQ(Waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(Waiting.get(), "gh");
+
+    // A read that waits on an empty pipe ends at the stop, and every later
+    // one fails at once, though the writer is still there.
+    auto Stopped = std::async(std::launch::async, [&] {
+        Cardinal Count = 0;
+        return os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Count) ? 0u : os::GetLastError();
+    });
+    ASSERT_TRUE(os::StopRead(Stop));
+    const bool Ended = Stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!Ended) {
+        EXPECT_TRUE(WriteAll(Pipe.Write, "x"));  // lets the read return before the test fails
+    }
+    ASSERT_TRUE(Ended) << "the stop did not end the read";
+    EXPECT_EQ(Stopped.get(), kErrorOperationAborted);
+    EXPECT_FALSE(os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Read));
+    EXPECT_EQ(os::GetLastError(), kErrorOperationAborted);
+    CloseAndClear(Stop);
+
+    // The writer's end comes after the data written before it.
+    Stop = os::CreateManualResetEvent();
+    ASSERT_NE(Stop, 0u);
+    ASSERT_TRUE(WriteAll(Pipe.Write, "end"));
+    ASSERT_TRUE(CloseAndClear(Pipe.Write));
+    ASSERT_TRUE(os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Read));
+    EXPECT_EQ(std::string(Buffer, Read), "end");
+    EXPECT_FALSE(os::ReadFileUnlessStopped(Pipe.Read, Stop, Buffer, sizeof Buffer, Read));
+    EXPECT_EQ(os::GetLastError(), kErrorBrokenPipe);
+    CloseAndClear(Stop);
 }
 
 TEST(PipesTest, ADuplicateKeepsThePipeOpenUntilBothAreClosed)

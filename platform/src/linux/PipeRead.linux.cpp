@@ -3,7 +3,10 @@
 #include <platform/Handles.h>
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <platform/Errors.h>
 
@@ -13,12 +16,48 @@ namespace cps {
 
 namespace os {
 
+namespace {
+
+// A read of what the pipe already holds, without waiting. True when it gave
+// the answer (data, the writer's end or a failure); false when the pipe is
+// empty, or the descriptor cannot be read this way (RWF_NOWAIT: pipes on
+// Linux 5.8 and later), and the caller has to wait.
+bool ReadWithoutWaiting(int Fd, void* Buffer, Cardinal Size, Cardinal& BytesRead, bool& Succeeded)
+{
+    if (Size == 0)
+        return false;
+    iovec Piece{Buffer, Size};
+    const ssize_t Result = posix::RetryOnInterrupt([&] { return preadv2(Fd, &Piece, 1, -1, RWF_NOWAIT); });
+    if (Result > 0) {
+        BytesRead = static_cast<Cardinal>(Result);
+        Succeeded = true;
+        return true;
+    }
+    if (Result == 0) {
+        SetLastError(kErrorBrokenPipe);
+        Succeeded = false;
+        return true;
+    }
+    if (errno == EAGAIN || errno == EOPNOTSUPP)
+        return false;
+    posix::SetLastErrorFromErrno();
+    Succeeded = false;
+    return true;
+}
+
+}  // namespace
+
 bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Cardinal Size, Cardinal& BytesRead)
 {
     const int Fd = posix::HandleDescriptor(Handle);
     const int Stop = posix::HandleDescriptor(StopEvent);
     if (Fd < 0 || Stop < 0)
         return false;
+    // During a flood the pipe has data at every read: it is read at once,
+    // without a poll for each piece. Data comes first, as below.
+    bool Succeeded = false;
+    if (ReadWithoutWaiting(Fd, Buffer, Size, BytesRead, Succeeded))
+        return Succeeded;
     // POLLOUT too: a descriptor that is no read end (a pipe's read end never
     // reports it) then fails in read() at once, as a plain read would,
     // instead of waiting for data that cannot come.
