@@ -104,8 +104,10 @@ void TReader::Terminate()
     FRawPending = false;
     FRawTail.clear();
     FScannedSincePublish = 0;
+    FChunk = nullptr;
+    FTaken.clear();
+    FTakenStart = 0;
     FTakenOver.clear();
-    FTakenOverStart = 0;
     FFinishPending = false;
     FLinePending = false;
     if (FThread) {
@@ -116,31 +118,30 @@ void TReader::Terminate()
     }
 }
 
-bool TReader::PullChunk(Cardinal& Size)
+bool TReader::PullChunk()
 {
-    // The thread's bytes are taken in one lock round trip for many pieces.
-    if (FTakenOverStart == FTakenOver.size() && FThread) {
-        FTakenOver.clear();
-        FTakenOverStart = 0;
-        FThread->TakeInput(FTakenOver, kTakenAtOnce);
+    if (FTakenStart == FTaken.size()) {
+        // The thread's bytes are taken in one lock round trip for many pieces.
+        FTaken.clear();
+        FTakenStart = 0;
+        if (!FTakenOver.empty())
+            FTaken.swap(FTakenOver);
+        else if (FThread)
+            FThread->TakeInput(FTaken, kTakenAtOnce);
+        if (FTaken.empty())
+            return false;
     }
-    if (FTakenOverStart < FTakenOver.size()) {
-        Size = static_cast<Cardinal>(std::min<std::size_t>(CPS_BUFFER_SIZE, FTakenOver.size() - FTakenOverStart));
-        std::memcpy(FParseBuffer.data(), FTakenOver.data() + FTakenOverStart, Size);
-        FTakenOverStart += Size;
-        if (FTakenOverStart == FTakenOver.size()) {
-            FTakenOver.clear();
-            FTakenOverStart = 0;
-        }
-        return true;
-    }
-    return false;
+    FChunk = FTaken.data() + FTakenStart;
+    FChunkSize = static_cast<Cardinal>(std::min<std::size_t>(CPS_BUFFER_SIZE, FTaken.size() - FTakenStart));
+    FChunkPosition = 0;
+    FTakenStart += FChunkSize;
+    return true;
 }
 
 void TReader::DrainThreadBuffer()
 {
-    // A handler further up the stack pumps messages: the chunk it is called
-    // from still sits in FParseBuffer, and that drain's loop will pull what
+    // A handler further up the stack pumps messages: the drain it is called
+    // from is still parsing its piece, and that drain's loop will pull what
     // has arrived since.
     if (FDraining)
         return;
@@ -158,11 +159,8 @@ void TReader::DrainThreadBuffer()
                     MoreWaiting = true;
                     break;
                 }
-                Cardinal Size = 0;
-                if (!PullChunk(Size))
+                if (!PullChunk())
                     break;
-                FChunkSize = Size;
-                FChunkPosition = 0;
                 FRawPending = true;
                 // The line is published at the end of the drain, not after
                 // every chunk: a long line arriving in many chunks is then
@@ -170,15 +168,15 @@ void TReader::DrainThreadBuffer()
                 // line's final text and the append/replace order stay the
                 // same.
                 FLinePending = true;
-                Pulled += Size;
+                Pulled += FChunkSize;
             }
             if (FRawPending) {
                 FRawPending = false;
-                FireRawRead(FParseBuffer.data(), FChunkSize);
+                FireRawRead(FChunk, FChunkSize);
                 if (FRun != Run)
                     return;
             }
-            if (!ScanChunk(FParseBuffer.data(), FChunkSize, FChunkPosition))
+            if (!ScanChunk(FChunk, FChunkSize, FChunkPosition))
                 return;
         }
         if (FLinePending && (!MoreWaiting || LineWorthPublishing())) {
@@ -215,10 +213,8 @@ bool TReader::LineWorthPublishing() const
 
 void TReader::TakeOverThreadBytes()
 {
-    if (FTakenOverStart > 0) {
-        FTakenOver.erase(0, FTakenOverStart);
-        FTakenOverStart = 0;
-    }
+    // Not into FTaken: a piece of it may be being parsed further up the
+    // stack (a handler that pumps messages).
     if (FThread)
         FThread->TakeInput(FTakenOver, TReadThread::kMaxInputBufferSize);
 }

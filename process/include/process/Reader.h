@@ -100,12 +100,11 @@ protected:
     AnsiString FCurrentLine;
     Integer FCursorPosition = 0;
     bool FStartsOnNewLine = true;
-    TCPSBuffer FParseBuffer{};
 
 private:
-    // The next piece to parse into FParseBuffer, from FTakenOver, which is
-    // refilled from the thread when it runs out.
-    bool PullChunk(Cardinal& Size);
+    // Hands out the next piece of FTaken, refilled when it runs out from
+    // FTakenOver or else from the thread; false when nothing waits.
+    bool PullChunk();
     // Takes every byte the thread still holds into FTakenOver (the thread
     // object is freed once its callback returns).
     void TakeOverThreadBytes();
@@ -130,17 +129,23 @@ private:
     bool FLinePending = false;
     // Bytes scanned since the line was last published.
     std::size_t FScannedSincePublish = 0;
-    // The piece in FParseBuffer: FChunkSize bytes, scanned up to FChunkPosition;
-    // FRawPending until its OnRawRead has been raised.
+    // The piece being parsed, where it lies in FTaken: FChunkSize bytes at
+    // FChunk, scanned up to FChunkPosition; FRawPending until its OnRawRead
+    // has been raised.
+    char* FChunk = nullptr;
     Cardinal FChunkSize = 0;
     Cardinal FChunkPosition = 0;
     bool FRawPending = false;
     // The start of a character that the last piece did not complete.
     AnsiString FRawTail;
-    // Bytes taken from the thread (all of them once it has finished) and not
-    // yet parsed, and whether the thread's end still has to be reported.
+    // Bytes taken from the thread, handed out as pieces from FTakenStart on.
+    // The pieces are parsed where they lie, so only PullChunk changes FTaken,
+    // once its last piece has been parsed.
+    AnsiString FTaken;
+    std::size_t FTakenStart = 0;
+    // What the thread still held when it finished, parsed after FTaken, and
+    // whether the thread's end still has to be reported.
     AnsiString FTakenOver;
-    std::size_t FTakenOverStart = 0;
     bool FFinishPending = false;
     // The text of FCurrentLine.
     std::unique_ptr<TLineDecoder> FDecoder;
