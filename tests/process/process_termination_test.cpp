@@ -43,7 +43,10 @@ protected:
         Process.OnTerminate = [this](TObject*, Cardinal ExitCode) { ExitCodes.push_back(ExitCode); };
         Process.SetCommandLine(testsupport::ChildCommandLine({u"tree"}));
         Process.Run();
-        ASSERT_TRUE(WaitUntil("the tree's pid lines", [this] { return Ready; }));
+        // A member that never got going leaves the root waiting for its line.
+        ASSERT_TRUE(WaitUntil("the tree's pid lines", [this] { return Ready || !ExitCodes.empty(); }))
+            << "lines so far: " << Seen;
+        ASSERT_TRUE(Ready) << "the root ended with " << ExitCodes.front() << " after: " << Seen;
         ASSERT_EQ(Members.size(), 4u);
         // Every member waits to be killed: their ids are theirs now.
         for (const auto& Member : Members) {
@@ -62,6 +65,7 @@ protected:
     {
         // Lines are published whole once their LF arrived; a partial one
         // comes again complete, so only complete-looking lines are taken.
+        Seen += Line + "|";
         std::istringstream Words(Line);
         std::string Word, Role;
         Cardinal Id = 0;
@@ -77,6 +81,7 @@ protected:
     std::map<std::string, Cardinal> Members;
     std::map<std::string, testsupport::TProcessById> Opened;
     bool Ready = false;
+    std::string Seen;  // every line published, for failure messages
     std::vector<Cardinal> ExitCodes;
 };
 
