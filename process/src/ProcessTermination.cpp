@@ -34,6 +34,9 @@ bool KillProcess(Cardinal ProcessId)
 void ListProcessTree(Cardinal RootId, TListedTree& Tree)
 {
     Tree.assign(1, os::TListedProcess{RootId, 0, 0});
+    // Taken whether or not the root still runs: the children of a root that
+    // has ended are checked against its start time too.
+    os::GetProcessStartTime(RootId, Tree[0].StartTime);
     std::vector<os::TProcessEntry> Snapshot;
     int Failures = 0;
     for (std::size_t I = 0; I < Tree.size();) {
@@ -45,10 +48,8 @@ void ListProcessTree(Cardinal RootId, TListedTree& Tree)
         Failures = 0;
         const os::TListedProcess Parent = Tree[I];
         for (const os::TProcessEntry& Entry : Snapshot) {
-            if (I == 0 && Entry.ProcessId == RootId) {
+            if (I == 0 && Entry.ProcessId == RootId)
                 Tree[0].ParentProcessId = Entry.ParentProcessId;
-                os::GetProcessStartTime(RootId, Tree[0].StartTime);
-            }
             // Ids already listed are skipped: a reused id could otherwise make
             // the walk go round in a cycle.
             if (Entry.ParentProcessId != Parent.ProcessId || Entry.ProcessId == Parent.ProcessId ||
