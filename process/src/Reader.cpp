@@ -33,8 +33,10 @@ bool HasByteBelow0E(const char* Data)
     return ((Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80)) != 0;
 }
 
-// The most bytes a pull takes from the read thread at once.
-constexpr Cardinal kTakenAtOnce = 65536;
+// The most bytes a pull takes from the read thread at once: all it can hold,
+// so that the thread finds its buffer empty and reads on while the owner
+// parses, instead of waiting for room after every read.
+constexpr Cardinal kTakenAtOnce = TReadThread::kMaxInputBufferSize;
 
 // One drain parses at most this much, or works about this long, before the
 // owner's other messages get their turn.
