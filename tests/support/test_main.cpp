@@ -20,7 +20,7 @@ void ReportExitCode(int Code)
     const char* Path = std::getenv("CPS_EXIT_CODE_FILE");
     if (!Path || !*Path)
         return;
-    if (std::FILE* File = std::fopen(Path, "w")) {
+    if (std::FILE* File = std::fopen(Path, "wb")) {
         std::fprintf(File, "%d\n", Code);
         std::fclose(File);
     }
