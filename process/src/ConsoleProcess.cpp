@@ -1,5 +1,7 @@
 #include <process/ConsoleProcess.h>
 
+#include <utility>
+
 #include <platform/Application.h>
 #include <platform/Errors.h>
 #include <platform/Handles.h>
@@ -141,6 +143,7 @@ void TConsoleProcess::MarkWaiting(Integer Count)
     EnsureIdle();
     FState = psWaiting;
     FRunningThreadCount = Count;
+    FWatchError = nullptr;
 }
 
 THandle TConsoleProcess::NotifyHandle()
@@ -250,9 +253,35 @@ void TConsoleProcess::NotifyWndProc(TMessage& Msg)
 
 void TConsoleProcess::DrainReader(TReader& Reader) { Reader.DrainThreadBuffer(); }
 
+namespace {
+
+// A copy of what ended a watch thread's body, made while the thread waits for
+// its end callback: the thread frees its own exception object afterwards, so
+// the run must not keep a reference to that one.
+std::exception_ptr CopyOfWatchError(const std::exception_ptr& Fatal)
+{
+    if (!Fatal)
+        return nullptr;
+    try {
+        std::rethrow_exception(Fatal);
+    } catch (const EOSError& E) {
+        return std::make_exception_ptr(E);
+    } catch (const Exception& E) {
+        return std::make_exception_ptr(E);
+    } catch (const std::exception& E) {
+        return std::make_exception_ptr(Exception(Utf8ToString(E.what())));
+    } catch (...) {
+        return std::make_exception_ptr(Exception(u"The watch thread failed"));
+    }
+}
+
+}  // namespace
+
 void TConsoleProcess::WatchThreadDone(TObject* Sender)
 {
-    FExitCode = static_cast<TWaitForProcessThread*>(Sender)->ExitCode();
+    const auto* Thread = static_cast<TWaitForProcessThread*>(Sender);
+    FExitCode = Thread->ExitCode();
+    FWatchError = CopyOfWatchError(Thread->FatalException());
     FWaitThread = nullptr;
     PostThreadFinished();
 }
@@ -273,6 +302,16 @@ void TConsoleProcess::WorkerFinished(std::intptr_t Tag)
         return;
     if (--FRunningThreadCount == 0) {
         ResetToReady();
+        // An exit code that could not be had (the host program collected the
+        // child's status itself, for one) is not passed off as the child's:
+        // the error goes to the application's exception handler first.
+        if (const std::exception_ptr Error = std::exchange(FWatchError, nullptr)) {
+            try {
+                std::rethrow_exception(Error);
+            } catch (...) {
+                Application->HandleException(this);
+            }
+        }
         if (OnTerminate)
             OnTerminate(this, FExitCode);
     }

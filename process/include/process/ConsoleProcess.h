@@ -8,6 +8,7 @@
 // pumped.
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include <platform/Object.h>
@@ -55,6 +56,9 @@ public:
     void SetConsoleOptions(TConsoleOptions Value) { FConsoleOptions = Value; }
 
     // Raised once after a watched child has ended and every worker finished.
+    // When the exit code could not be had (on Linux: the host program
+    // collected the child's status itself), the error goes to the
+    // application's exception handler first and the code passed is 0.
     TCPSTerminateEvent OnTerminate;
     // Output events of standard output; stored in InputReader.
     void SetOnRead(TCPSReadEvent Value);
@@ -134,6 +138,9 @@ private:
     std::unique_ptr<TReader> FErrorReader;
     THandle FHandle = 0;
     Cardinal FExitCode = 0;
+    // Why the watch thread could not tell the exit code (its wait or the exit
+    // code query failed); reported when the run ends.
+    std::exception_ptr FWatchError;
     Integer FRunningThreadCount = 0;
     // Counts runs, so that a notification posted by a worker of an abandoned
     // run is not counted by a later one.
