@@ -29,27 +29,33 @@ double SecondsSince(Clock::time_point Start)
 
 }  // namespace
 
-double PlainReadLoop(const TChildOutput& Output, Cardinal ReadSize)
+bool StartWithOutputPipe(String CommandLine, bool ErrorToo, THandle& ReadEnd, os::PROCESS_INFORMATION& Info)
 {
-    THandle ReadEnd = 0;
     THandle WriteEnd = 0;
     if (!os::CreatePipe(ReadEnd, WriteEnd, true))
-        return -1;
+        return false;
     os::STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
     Startup.dwFlags = os::kStartfUseStdHandles;
     Startup.hStdOutput = os::HandleToField(WriteEnd);
-    Startup.hStdError = os::HandleToField(WriteEnd);
-    os::PROCESS_INFORMATION Info{};
-    String CommandLine = testsupport::ChildCommandLine(Output.Arguments);
-    const auto Start = Clock::now();
-    if (!os::StartProcess(nullptr, CommandLine.data(), true, os::kNormalPriorityClass, nullptr, nullptr, Startup,
-                          Info)) {
-        CloseAndClear(ReadEnd);
-        CloseAndClear(WriteEnd);
-        return -1;
-    }
+    if (ErrorToo)
+        Startup.hStdError = os::HandleToField(WriteEnd);
+    const bool Started =
+        os::StartProcess(nullptr, CommandLine.data(), true, os::kNormalPriorityClass, nullptr, nullptr, Startup, Info);
     CloseAndClear(WriteEnd);
+    if (!Started)
+        CloseAndClear(ReadEnd);
+    return Started;
+}
+
+double PlainReadLoop(const TChildOutput& Output, Cardinal ReadSize)
+{
+    const String CommandLine = testsupport::ChildCommandLine(Output.Arguments);
+    THandle ReadEnd = 0;
+    os::PROCESS_INFORMATION Info{};
+    const auto Start = Clock::now();
+    if (!StartWithOutputPipe(CommandLine, true, ReadEnd, Info))
+        return -1;
     const std::unique_ptr<char[]> Buffer(new char[ReadSize]);
     std::int64_t Total = 0;
     Cardinal Read = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <platform/Process.h>
 #include <platform/Types.h>
 
 namespace throughput {
@@ -17,6 +18,11 @@ struct TChildOutput {
     std::int64_t LastLine = 0;   // bytes after the last LF
 };
 
+// Starts CommandLine with its standard output (and with ErrorToo its standard
+// error) on a new pipe, whose read end it returns in ReadEnd; false, with
+// nothing left open, when the pipe or the process could not be made.
+bool StartWithOutputPipe(cps::String CommandLine, bool ErrorToo, cps::THandle& ReadEnd,
+                         cps::os::PROCESS_INFORMATION& Info);
 // Seconds from the child's start to the end of its output read in pieces of
 // ReadSize bytes; negative when bytes were missing.
 double PlainReadLoop(const TChildOutput& Output, cps::Cardinal ReadSize);

@@ -100,24 +100,16 @@ struct TCase {
 // started again with --peak and prints the growth of its peak in bytes.
 double PeakPerLineByte(std::int64_t Bytes, bool KeepConsoleOutput)
 {
+    const String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --peak " + Number(Bytes) +
+                               (KeepConsoleOutput ? u" kept" : u" owner");
     THandle ReadEnd = 0;
-    THandle WriteEnd = 0;
-    if (!os::CreatePipe(ReadEnd, WriteEnd, true))
-        return -1;
-    os::STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = os::kStartfUseStdHandles;
-    Startup.hStdOutput = os::HandleToField(WriteEnd);
     os::PROCESS_INFORMATION Info{};
-    String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --peak " + Number(Bytes) +
-                         (KeepConsoleOutput ? u" kept" : u" owner");
-    const bool Started =
-        os::StartProcess(nullptr, CommandLine.data(), true, os::kNormalPriorityClass, nullptr, nullptr, Startup, Info);
-    CloseAndClear(WriteEnd);
+    if (!StartWithOutputPipe(CommandLine, false, ReadEnd, Info))
+        return -1;
     std::string Text;
     char Buffer[256];
     Cardinal Read = 0;
-    while (Started && os::ReadFile(ReadEnd, Buffer, sizeof Buffer, Read))
+    while (os::ReadFile(ReadEnd, Buffer, sizeof Buffer, Read))
         Text.append(Buffer, Read);
     CloseAndClear(ReadEnd);
     CloseAndClear(Info.hProcess);
