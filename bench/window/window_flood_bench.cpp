@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <platform/Text.h>
 
+#include "FloodFile.h"
 #include "Unit1.h"
 #include "support/TestEnvironment.h"
 
@@ -24,31 +23,6 @@ using namespace cps;
 using TClock = std::chrono::steady_clock;
 
 namespace {
-
-// Lines of 100 bytes (99 and LF), numbered, until the file has Mebibytes MiB.
-struct TFloodFile {
-    explicit TFloodFile(long Mebibytes)
-        : Path(std::filesystem::temp_directory_path() / ("cps_flood_" + std::to_string(Mebibytes) + ".txt"))
-    {
-        Lines = Mebibytes * 1024 * 1024 / 100;
-        std::ofstream Out(Path, std::ios::binary);
-        std::string Line(100, 'x');
-        Line.back() = '\n';
-        for (long I = 0; I < Lines; ++I) {
-            const std::string Number = std::to_string(I);
-            std::copy(Number.begin(), Number.end(), Line.begin());
-            Line[Number.size()] = ' ';
-            Out.write(Line.data(), static_cast<std::streamsize>(Line.size()));
-            if (I + 1 == Lines)
-                LastLine = Line.substr(0, 99);
-        }
-    }
-    ~TFloodFile() { std::filesystem::remove(Path); }
-
-    std::filesystem::path Path;
-    long Lines = 0;
-    std::string LastLine;
-};
 
 long PeakResidentKiB()
 {
@@ -59,7 +33,7 @@ long PeakResidentKiB()
 
 void Flood(benchmark::State& State)
 {
-    const TFloodFile File(State.range(0));
+    const windowbench::TFloodFile File(State.range(0), "\n");
     const String LastLine = Utf8ToString(File.LastLine);
     testsupport::TScopedVariable Shell(u"SHELL", String(u"/bin/sh"));
     Application->OnException = [&](TObject*, const std::exception& E) { State.SkipWithError(E.what()); };

@@ -6,6 +6,7 @@
 // the flood still runs. (Google Benchmark is a host library; this program
 // prints its figures itself.)
 //   cps_window_flood [MEBIBYTES]      default 10
+#include "FloodFile.h"
 #include "Unit1.h"
 
 #include <windows.h>
@@ -15,8 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <platform/Text.h>
@@ -25,34 +24,6 @@ using namespace cps;
 using TClock = std::chrono::steady_clock;
 
 namespace {
-
-// Lines of 100 bytes (98, CR, LF), numbered, until the file has Mebibytes MiB.
-struct TFloodFile {
-    explicit TFloodFile(long Mebibytes)
-    {
-        wchar_t Folder[MAX_PATH];
-        GetTempPathW(MAX_PATH, Folder);
-        Path = std::wstring(Folder) + L"cps_flood_" + std::to_wstring(Mebibytes) + L".txt";
-        Lines = Mebibytes * 1024 * 1024 / 100;
-        std::ofstream Out(std::filesystem::path(Path), std::ios::binary);
-        std::string Line(100, 'x');
-        Line[98] = '\r';
-        Line[99] = '\n';
-        for (long I = 0; I < Lines; ++I) {
-            const std::string Number = std::to_string(I);
-            std::copy(Number.begin(), Number.end(), Line.begin());
-            Line[Number.size()] = ' ';
-            Out.write(Line.data(), static_cast<std::streamsize>(Line.size()));
-            if (I + 1 == Lines)
-                LastLine = Utf8ToString(Line.substr(0, 98));
-        }
-    }
-    ~TFloodFile() { DeleteFileW(Path.c_str()); }
-
-    std::wstring Path;
-    long Lines = 0;
-    String LastLine;
-};
 
 double PeakMemoryMiB()
 {
@@ -80,7 +51,8 @@ int main(int argc, char** argv)
     const long Mebibytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;
     if (Mebibytes <= 0)
         return Fail("usage: cps_window_flood [MEBIBYTES]");
-    const TFloodFile File(Mebibytes);
+    const windowbench::TFloodFile File(Mebibytes, "\r\n");
+    const String LastLine = Utf8ToString(File.LastLine);
     std::string Error;
     Application->OnException = [&](TObject*, const std::exception& E) { Error = E.what(); };
     GuiApplication->Initialize();
@@ -109,7 +81,7 @@ int main(int argc, char** argv)
     const String Prompt = Lines[Before - 1];
 
     const HWND EditWindow = GetFocus();
-    Form.Edit1->SetText(u"type " + String(File.Path.begin(), File.Path.end()));
+    Form.Edit1->SetText(u"type " + File.Path.u16string());
     const String Command = Form.Edit1->Text();
     const auto Start = TClock::now();
     Form.Button1->Click();
@@ -125,7 +97,7 @@ int main(int argc, char** argv)
                 KeyPosted = true;
             }
             const bool Done = Count >= Before + File.Lines && Lines[Count - 1] == Prompt &&
-                              (Lines[Count - 2] == File.LastLine || Lines[Count - 3] == File.LastLine);
+                              (Lines[Count - 2] == LastLine || Lines[Count - 3] == LastLine);
             if (KeyPosted && !Done && Form.Edit1->Text() != Command)
                 KeyArrivedDuringFlood = true;
             return Done;
