@@ -41,66 +41,6 @@ String TStrings::Text() const
     return Result;
 }
 
-Integer TStringList::Count() const
-{
-    return static_cast<Integer>(FItems.size());
-}
-
-String TStringList::Get(Integer Index) const
-{
-    if (Index < 0 || Index >= Count())
-        RaiseListIndexError(Index);
-    return FItems[static_cast<std::size_t>(Index)];
-}
-
-void TStringList::Put(Integer Index, const String& S)
-{
-    if (Index < 0 || Index >= Count())
-        RaiseListIndexError(Index);
-    ++FChanges;
-    FItems[static_cast<std::size_t>(Index)] = S;
-}
-
-void TStringList::Insert(Integer Index, const String& S)
-{
-    if (Index < 0 || Index > Count())
-        RaiseListIndexError(Index);
-    ++FChanges;
-    FItems.insert(FItems.begin() + Index, S);
-}
-
-void TStringList::Delete(Integer Index)
-{
-    if (Index < 0 || Index >= Count())
-        RaiseListIndexError(Index);
-    ++FChanges;
-    FItems.erase(FItems.begin() + Index);
-}
-
-void TStringList::Clear()
-{
-    ++FChanges;
-    FItems.clear();
-}
-
-void TStringList::PutTail(Integer Index, const String& S, std::size_t Kept)
-{
-    if (Index < 0 || Index >= Count())
-        RaiseListIndexError(Index);
-    ++FChanges;
-    String& Entry = FItems[static_cast<std::size_t>(Index)];
-    if (S.size() > Entry.capacity()) {
-        // Growing in place would hold the old and the new block at once:
-        // the entry is let go and written anew, with room for S's.
-        Entry = String();
-        Entry.reserve(S.capacity());
-        Kept = 0;
-    }
-    Kept = std::min({Kept, Entry.size(), S.size()});
-    Entry.resize(Kept);
-    Entry.append(S, Kept, String::npos);
-}
-
 String StringsToMultiSz(const TStrings& Strings)
 {
     String Block;

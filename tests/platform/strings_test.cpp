@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,125 @@ TEST(StringListTest, BadIndexesRaiseListError)
         }
         EXPECT_EQ(Entries(List), std::vector<String>{u"only"}) << "a failed call changes nothing";
     }
+}
+
+// The list packs short entries into shared blocks, keeps one byte per unit
+// when it can, and gives long entries blocks of their own. A random run of
+// every operation, checked against a plain vector after each step, crosses
+// all of those boundaries: entries that turn wide, grow out of their block,
+// shrink, move, and blocks packed again once most of them is garbage.
+TEST(StringListTest, PackedEntriesMatchAPlainVectorThroughEveryOperation)
+{
+    std::mt19937 Random(12);
+    const auto Pick = [&Random](std::size_t Below) { return std::uniform_int_distribution<std::size_t>(0, Below - 1)(Random); };
+    // Lengths around the sizes the storage cares about: empty, short, a
+    // shared block's limit for one entry (16 KiB) and a whole block (256 KiB).
+    const std::size_t Lengths[] = {0, 1, 3, 4, 7, 80, 4096, 8191, 8192, 16384, 16385, 70000, 140000};
+    const auto Text = [&](std::size_t Length) {
+        String S(Length, u'\0');
+        const bool Wide = Pick(4) == 0;
+        for (std::size_t I = 0; I < Length; ++I)
+            S[I] = static_cast<char16_t>(Pick(0xFF) + 1);
+        // One unit of 0x100 or above anywhere makes the entry wide; 0xFF and
+        // 0x80 (the top of a narrow unit) must survive the narrow form.
+        if (Wide && Length > 0)
+            S[Pick(Length)] = Pick(2) ? char16_t{0x100} : char16_t{0xD83D};  // a lone surrogate too
+        return S;
+    };
+
+    TStringList List;
+    std::vector<String> Model;
+    for (int Step = 0; Step < 3000; ++Step) {
+        // Phases that mostly add and phases that mostly delete, so that the
+        // blocks fill up and then turn to garbage.
+        const bool Shrinking = Step / 500 % 2 == 1;
+        std::size_t Action = Model.empty() ? 0 : Pick(10);
+        if (Shrinking && !Model.empty() && Action < 3)
+            Action = 6;
+        else if (!Shrinking && (Action == 6 || Action == 7))
+            Action = 0;
+        const std::size_t Index = Model.empty() ? 0 : Pick(Model.size());
+        SCOPED_TRACE("step " + std::to_string(Step) + " action " + std::to_string(Action));
+        switch (Action) {
+        case 0:
+        case 1: {
+            const String S = Text(Lengths[Pick(std::size(Lengths))]);
+            List.Add(S);
+            Model.push_back(S);
+            break;
+        }
+        case 2: {
+            const String S = Text(Lengths[Pick(std::size(Lengths))]);
+            List.Insert(static_cast<Integer>(Index), S);
+            Model.insert(Model.begin() + static_cast<std::ptrdiff_t>(Index), S);
+            break;
+        }
+        case 3: {
+            const String S = Text(Lengths[Pick(std::size(Lengths))]);
+            List.Put(static_cast<Integer>(Index), S);
+            Model[Index] = S;
+            break;
+        }
+        case 4:
+        case 5: {
+            // A growing line, the way the reader writes it: the first units
+            // stay, the rest is new, and the entry is the last or any other.
+            const std::size_t Target = Pick(2) ? Model.size() - 1 : Index;
+            String S = Model[Target];
+            const std::size_t Kept = S.empty() ? 0 : Pick(S.size() + 1);
+            S.resize(Kept);
+            S += Text(Pick(3) ? Pick(200) : Lengths[Pick(std::size(Lengths))]);
+            List.PutTail(static_cast<Integer>(Target), S, Kept);
+            Model[Target] = S;
+            break;
+        }
+        case 6:
+        case 7:
+            List.Delete(static_cast<Integer>(Index));
+            Model.erase(Model.begin() + static_cast<std::ptrdiff_t>(Index));
+            break;
+        case 8: {
+            // Seldom: a copy is packed anew, which would hide the garbage.
+            if (Pick(15) != 0)
+                break;
+            TStringList Copy(List);
+            TStringList Moved(std::move(Copy));
+            EXPECT_EQ(Copy.Count(), 0) << "a moved-from list is empty";
+            List = Moved;
+            break;
+        }
+        default:
+            if (Pick(150) == 0) {
+                List.Clear();
+                Model.clear();
+            }
+            break;
+        }
+        ASSERT_EQ(List.Count(), static_cast<Integer>(Model.size()));
+        // Every entry is compared now and then, the touched one each step.
+        if (Step % 100 == 0) {
+            ASSERT_EQ(Entries(List), Model);
+        } else if (!Model.empty() && Index < Model.size()) {
+            ASSERT_EQ(List[static_cast<Integer>(Index)], Model[Index]);
+        }
+    }
+    EXPECT_EQ(Entries(List), Model);
+}
+
+TEST(StringListTest, PutTailTrustsOnlyTheUnitsTheEntryHas)
+{
+    TStringList List;
+    List.Add(u"abc");
+    // More units claimed kept than the entry holds: the rest is written.
+    List.PutTail(0, u"abcdef", 5);
+    EXPECT_EQ(List[0], u"abcdef");
+    // A wide unit in the new part: the entry is written anew, kept part too.
+    List.PutTail(0, u"abcdef\u20AC", 6);
+    EXPECT_EQ(List[0], u"abcdef\u20AC");
+    // Shrinking keeps only the units asked for.
+    List.PutTail(0, u"ab", 2);
+    EXPECT_EQ(List[0], u"ab");
+    EXPECT_EQ(List.Count(), 1);
 }
 
 class TOtherSettings : public TPersistent {};

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <platform/Errors.h>
@@ -28,6 +29,13 @@ public:
 
 class TStringList : public TStrings {
 public:
+    TStringList() = default;
+    TStringList(const TStringList& Other);
+    TStringList& operator=(const TStringList& Other);
+    TStringList(TStringList&& Other) noexcept;
+    TStringList& operator=(TStringList&& Other) noexcept;
+    ~TStringList() override;
+
     Integer Count() const override;
     String Get(Integer Index) const override;
     void Put(Integer Index, const String& S) override;
@@ -44,7 +52,41 @@ public:
     std::uint64_t Changes() const { return FChanges; }
 
 private:
-    std::vector<String> FItems;
+    // A list may hold millions of short lines: the entries are packed into
+    // large shared blocks instead of one heap block each, and an entry whose
+    // units are all below 0x100 keeps one byte per unit. An entry too long
+    // for a shared block has a block of its own, with room to grow.
+    struct TEntry {
+        char* Data = nullptr;
+        std::uint64_t Length : 62;  // units
+        std::uint64_t Wide : 1;     // two bytes per unit, else one
+        std::uint64_t Own : 1;      // Data lies in a block of its own
+    };
+    struct TBlock {
+        std::unique_ptr<char[]> Data;
+        std::size_t Used;
+    };
+
+    static std::size_t Bytes(const TEntry& Entry) { return static_cast<std::size_t>(Entry.Length << Entry.Wide); }
+    // Stores Length units of Text (Wide: some unit is 0x100 or above); an
+    // entry of its own gets room for RoomBytes.
+    TEntry Store(const char16_t* Text, std::size_t Length, bool Wide, std::size_t RoomBytes);
+    // Room in the shared blocks for Bytes bytes.
+    char* Carve(std::size_t Bytes);
+    // Lets the entry's units go.
+    void Release(const TEntry& Entry);
+    // Once most of the shared blocks' bytes belong to nobody, the entries
+    // are packed again into new blocks.
+    void CompactIfWasteful();
+    // The bytes Entry may grow to where it lies.
+    std::size_t Room(const TEntry& Entry) const;
+    const TEntry& At(Integer Index) const;  // raises EListError outside 0..Count-1
+    TEntry& At(Integer Index);
+
+    std::vector<TEntry> FEntries;
+    std::vector<TBlock> FBlocks;
+    std::size_t FSharedBytes = 0;  // carved from the shared blocks, garbage included
+    std::size_t FGarbage = 0;      // of those, no longer any entry's
     std::uint64_t FChanges = 0;
 };
 
