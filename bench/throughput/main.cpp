@@ -288,8 +288,9 @@ int main(int argc, char** argv)
         {"long lines, +ConsoleOutput: each doubling <= 2.2 x the time", WorstDoubling[1], 2.2, true},
         {"long lines: peak memory <= 3.5 x the line", WorstPeak[0], 3.5, true},
         // With ConsoleOutput kept the list holds the text beside the one the
-        // handler is given: 5 x the line is the least (bytes + 2 x 2 bytes).
-        {"long lines, +ConsoleOutput: peak memory <= 5.5 x the line", WorstPeak[1], 5.5, true},
+        // handler is given, one byte per unit for this text: 4 x the line is
+        // the least (bytes + 2 bytes per unit + 1).
+        {"long lines, +ConsoleOutput: peak memory <= 4.5 x the line", WorstPeak[1], 4.5, true},
         {"flushed lines: component / 1 KiB loop >= 1.0", Throughput(3, rkComponent, rkLoop1K), 1.0},
         {"mixed lines: component / 64 KiB loop >= 0.5 (Windows goal)", Throughput(0, rkComponent, rkLoop64K), 0.5},
     });
