@@ -93,19 +93,26 @@ struct TCase {
     TChildOutput Output;
     bool Main;  // false: only in the series table
     std::vector<double> Seconds[rkCount];
+    // The series: each run's peak per byte of the line, without and with
+    // ConsoleOutput; kUnmeasurable for a run that could not tell.
+    std::vector<double> Peaks[2];
 };
 
-// Peak resident memory of a run of one long line through the component, in a
-// process of its own so that no earlier run's peak hides it: this program is
-// started again with --peak and prints the growth of its peak in bytes.
-double PeakPerLineByte(std::int64_t Bytes, bool KeepConsoleOutput)
+// One run of one long line through the component in a process of its own:
+// this program started again with --fresh. In a process that has run other
+// cases before, whether the line's blocks come from memory the allocator
+// already holds or from fresh pages depends on what those cases freed, and
+// that would set the series' doublings more than the line's length. The
+// process prints the growth of its peak resident memory in bytes and the
+// seconds of the run; false when it lost output or could not be started.
+bool FreshRun(std::int64_t Bytes, bool KeepConsoleOutput, double& Seconds, double& PeakPerByte)
 {
-    const String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --peak " + Number(Bytes) +
+    const String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --fresh " + Number(Bytes) +
                                (KeepConsoleOutput ? u" kept" : u" owner");
     THandle ReadEnd = 0;
     os::PROCESS_INFORMATION Info{};
     if (!StartWithOutputPipe(CommandLine, false, ReadEnd, Info))
-        return -1;
+        return false;
     std::string Text;
     char Buffer[256];
     Cardinal Read = 0;
@@ -114,17 +121,21 @@ double PeakPerLineByte(std::int64_t Bytes, bool KeepConsoleOutput)
     CloseAndClear(ReadEnd);
     CloseAndClear(Info.hProcess);
     CloseAndClear(Info.hThread);
-    const long long Growth = std::atoll(Text.c_str());
-    return Growth > 0 ? static_cast<double>(Growth) / static_cast<double>(Bytes) : -1;
+    long long Growth = 0;
+    if (std::sscanf(Text.c_str(), "%lld %lf", &Growth, &Seconds) != 2 || Growth <= 0 || Seconds <= 0)
+        return false;
+    PeakPerByte = static_cast<double>(Growth) / static_cast<double>(Bytes);
+    return true;
 }
 
-int PeakMode(std::int64_t Bytes, bool KeepConsoleOutput)
+int FreshMode(std::int64_t Bytes, bool KeepConsoleOutput)
 {
     const std::int64_t Before = PeakResidentBytes();
     std::int64_t After = 0;
-    if (Component(OneLine(Bytes), KeepConsoleOutput, &After) < 0)
+    const double Seconds = Component(OneLine(Bytes), KeepConsoleOutput, &After);
+    if (Seconds < 0)
         return 1;
-    std::printf("%lld\n", static_cast<long long>(After - Before));
+    std::printf("%lld %.9f\n", static_cast<long long>(After - Before), Seconds);
     return 0;
 }
 
@@ -186,8 +197,8 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
-        return PeakMode(std::atoll(argv[2]), std::strcmp(argv[3], "kept") == 0);
+    if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0)
+        return FreshMode(std::atoll(argv[2]), std::strcmp(argv[3], "kept") == 0);
     TOptions Options;
     if (!ParseOptions(argc, argv, Options))
         return 2;
@@ -212,10 +223,20 @@ int main(int argc, char** argv)
     for (int Round = 0; Round < Options.Runs; ++Round) {
         for (TCase& Case : Cases) {
             for (int Kind = 0; Kind < rkCount; ++Kind) {
-                // The series compares the component with itself.
+                // The series compares the component with itself, each run
+                // in a fresh process.
                 if (!Case.Main && Kind < rkComponent)
                     continue;
-                const double Seconds = RunReader(static_cast<TReaderKind>(Kind), Case.Output);
+                double Seconds = -1;
+                if (Case.Main) {
+                    Seconds = RunReader(static_cast<TReaderKind>(Kind), Case.Output);
+                } else {
+                    const bool Kept = Kind == rkComponentKept;
+                    double Peak = -1;
+                    if (!FreshRun(Case.Output.Bytes, Kept, Seconds, Peak))
+                        Seconds = -1;
+                    Case.Peaks[Kept].push_back(Peak < 0 ? kUnmeasurable : Peak);
+                }
                 if (Seconds < 0) {
                     std::fprintf(stderr, "%s: reader %d lost output\n", Case.Name.c_str(), Kind);
                     Lost = true;
@@ -253,20 +274,20 @@ int main(int argc, char** argv)
             const TReaderKind Kind = Kept ? rkComponentKept : rkComponent;
             const double Seconds = Case.Median(Kind);
             const double Doubling = Previous ? Seconds / Previous->Median(Kind) : -1;
-            const double Peak = PeakPerLineByte(Case.Output.Bytes, Kept != 0);
+            const double Peak = ::Median(Case.Peaks[Kept]);
             WorstDoubling[Kept] = std::max(WorstDoubling[Kept], Doubling);
             WorstPeak[Kept] = WorstPeak[Kept] == kUnmeasurable || Peak < 0 ? kUnmeasurable : std::max(WorstPeak[Kept], Peak);
             Columns[Kept][0] = Format("%.1f ms", Seconds * 1000);
             Columns[Kept][1] = Previous ? Format("%.2f", Doubling) : "";
-            Columns[Kept][2] = Format("%.2f", Peak);
+            Columns[Kept][2] = Peak == kUnmeasurable ? "n/a" : Format("%.2f", Peak);
         }
         std::printf("%-24s %12s %9s %10s %14s %9s %10s\n", Case.Name.c_str(), Columns[0][0].c_str(),
                     Columns[0][1].c_str(), Columns[0][2].c_str(), Columns[1][0].c_str(), Columns[1][1].c_str(),
                     Columns[1][2].c_str());
         Previous = &Case;
     }
-    std::printf("(doubling: time relative to the line half as long; peak/line: growth of the peak resident\n"
-                "memory of a process that reads only that line, per byte of the line)\n");
+    std::printf("(each run in a process that reads only that line; doubling: time relative to the line half\n"
+                "as long; peak/line: growth of the peak resident memory, per byte of the line)\n");
 
     // The goals need every case.
     if (!Options.Only.empty())
