@@ -198,6 +198,14 @@ void TReadThread::Execute()
         Cardinal Count = 0;
         const bool Succeeded = os::ReadFileUnlessStopped(Handle, FStopEvent, Space, Room, Count);
         const Cardinal Error = Succeeded ? 0 : os::GetLastError();
+        // A read that finds the pipe full means the child was kept waiting
+        // for room: a flood, whose pipe is asked once for more, so that the
+        // child writes on while this thread hands its bytes over. Still this
+        // thread's handle: a CloseRead meanwhile leaves closing it to us.
+        if (Succeeded && Count == kMaxReadSize && !FPipeEnlarged) {
+            FPipeEnlarged = true;
+            os::EnlargePipeBuffer(Handle, kFloodPipeSize);
+        }
         Lock.lock();
         FReading = false;
         if (FCloseAfterRead) {

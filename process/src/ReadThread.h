@@ -20,6 +20,8 @@ public:
     static constexpr Cardinal kMaxInputBufferSize = 131072;
     // The most one pipe read asks for: what a pipe holds by default.
     static constexpr Cardinal kMaxReadSize = 65536;
+    // The room a flood's pipe is asked for, once a read finds it full.
+    static constexpr Cardinal kFloodPipeSize = 1024 * 1024;
     // Failed reads in a row (other than a broken pipe) that end the loop.
     static constexpr Cardinal kMaxFailedReads = 3;
 
@@ -88,6 +90,8 @@ private:
     // do at once through FStopEvent.
     bool FReading = false;
     bool FCloseAfterRead = false;
+    // Only this thread's: whether the pipe has been asked for kFloodPipeSize.
+    bool FPipeEnlarged = false;
     // Signalled when the owner pulls bytes, and by a stop request.
     std::condition_variable_any FRoomAvailable;
     bool FWaitingForRoom = false;

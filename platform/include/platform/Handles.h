@@ -26,6 +26,11 @@ bool CloseHandle(THandle Handle);
 // On Linux every descriptor stays close-on-exec whatever Inheritable says: the
 // process starter places the child's standard handles itself (dup2).
 bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable);
+// Asks the system for room for Size bytes in the pipe of ReadEnd, so that a
+// writer faster than its reader runs ahead instead of waiting for each read.
+// Best effort: a pipe that cannot grow (beyond the system's limits, or where
+// a pipe keeps the buffer it was made with, as on Windows) works on as before.
+void EnlargePipeBuffer(THandle ReadEnd, Cardinal Size);
 // Duplicates Source within this process with the same access. CloseSource
 // closes Source as part of the call (also when it fails).
 bool DuplicateHandle(THandle Source, THandle& Target, bool Inheritable, bool CloseSource);

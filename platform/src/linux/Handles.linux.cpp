@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 
 #include <platform/Errors.h>
 
@@ -143,6 +144,16 @@ bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool)
     ReadEnd = static_cast<THandle>(Fds[0]);
     WriteEnd = static_cast<THandle>(Fds[1]);
     return true;
+}
+
+void EnlargePipeBuffer(THandle ReadEnd, Cardinal Size)
+{
+    // Refused beyond fs.pipe-max-size for an unprivileged process, and once
+    // this user's pipes hold fs.pipe-user-pages-soft pages: the pipe then
+    // keeps its size.
+    const int Fd = posix::HandleDescriptor(ReadEnd);
+    if (Fd >= 0 && Size <= static_cast<Cardinal>(std::numeric_limits<int>::max()))
+        fcntl(Fd, F_SETPIPE_SZ, static_cast<int>(Size));
 }
 
 bool DuplicateHandle(THandle Source, THandle& Target, bool, bool CloseSource)

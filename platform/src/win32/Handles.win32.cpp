@@ -27,6 +27,11 @@ bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable)
     return true;
 }
 
+void EnlargePipeBuffer(THandle, Cardinal)
+{
+    // An anonymous pipe's buffer is fixed when it is made.
+}
+
 bool DuplicateHandle(THandle Source, THandle& Target, bool Inheritable, bool CloseSource)
 {
     const HANDLE Process = GetCurrentProcess();

@@ -1,0 +1,74 @@
+// The read thread asks the pipe of a child that floods it for more room, so
+// that the child writes on while the thread hands its bytes over; the pipe
+// of a child that writes a little at a time keeps its size.
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../reader_test_owner.h"
+
+using namespace cps;
+
+namespace {
+
+using namespace reader_test;
+
+int PipeSize(THandle End) { return fcntl(static_cast<int>(End), F_GETPIPE_SZ); }
+
+class ReadThreadPipeTest : public ::testing::Test {
+protected:
+    ReadThreadPipeTest()
+    {
+        Window = AllocateHWnd([](TMessage&) {});
+        Thread = std::make_unique<TTestReadThread>(&Owner, Pipe.ExtractRead(), Window);
+        Thread->SetFreeOnTerminate(false);
+        Thread->Start();
+    }
+    ~ReadThreadPipeTest() override
+    {
+        Thread->TerminateThread();
+        CloseAndClear(Pipe.Write);
+        Thread->WaitFor();
+        DeallocateHWnd(Window);
+    }
+
+    TObject Owner;
+    THandle Window = 0;
+    TTestPipe Pipe;
+    std::unique_ptr<TTestReadThread> Thread;
+};
+
+TEST_F(ReadThreadPipeTest, ATrickleLeavesThePipeAtItsSize)
+{
+    const int Before = PipeSize(Pipe.Write);
+    ASSERT_GT(Before, 0);
+    // Each piece is read before the next is written: no read finds the pipe full.
+    for (Cardinal Sent = 100; Sent <= 4000; Sent += 100) {
+        ASSERT_TRUE(WriteAll(Pipe.Write, std::string(100, 't')));
+        ASSERT_TRUE(WaitUntil(std::to_string(Sent) + " bytes read", [&] { return Thread->Waiting() == Sent; }));
+    }
+    EXPECT_EQ(PipeSize(Pipe.Write), Before);
+}
+
+TEST_F(ReadThreadPipeTest, AFloodEnlargesThePipe)
+{
+    ASSERT_LT(PipeSize(Pipe.Write), static_cast<int>(TReadThread::kFloodPipeSize));
+    // Nobody pulls: the thread's buffer fills with full reads of the pipe.
+    std::thread Writer([this] {
+        const std::string Block(65536, 'f');
+        while (WriteAll(Pipe.Write, Block)) {
+        }
+    });
+    EXPECT_TRUE(WaitUntil("the pipe enlarged", [this] {
+        return PipeSize(Pipe.Write) == static_cast<int>(TReadThread::kFloodPipeSize);
+    }));
+    // The writer ends when the thread's stop closes the read end.
+    Thread->TerminateThread();
+    Writer.join();
+}
+
+}  // namespace
