@@ -69,18 +69,16 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count)
             Out = Decoded;
         }
         // Plain ASCII, the usual case, sixteen or eight bytes at a time. The
-        // block is widened from a local copy so that the compiler widens it
-        // at once.
+        // test reads the input itself: testing a local copy of the block
+        // would make each test wait for that copy to be stored.
         if (Count - I >= 16) {
-            unsigned char Block[16];
-            std::memcpy(Block, Bytes + I, sizeof Block);
             std::uint64_t Low;
             std::uint64_t High;
-            std::memcpy(&Low, Block, sizeof Low);
-            std::memcpy(&High, Block + 8, sizeof High);
+            std::memcpy(&Low, Bytes + I, sizeof Low);
+            std::memcpy(&High, Bytes + I + 8, sizeof High);
             if (((Low | High) & 0x8080808080808080u) == 0) {
                 for (int K = 0; K < 16; ++K)
-                    Out[K] = Block[K];
+                    Out[K] = Bytes[I + K];
                 Out += 16;
                 I += 16;
                 continue;

@@ -1,6 +1,7 @@
 #include <process/Reader.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -23,14 +24,22 @@ constexpr bool IsControl(unsigned char Byte)
     return Byte == 0x00 || Byte == 0x07 || Byte == 0x08 || Byte == 0x09 || Byte == 0x0A || Byte == 0x0D;
 }
 
-// True when one of the eight bytes at Data is below 0x0E (the classic test
-// for a byte below n in a word, exact for n <= 0x80).
-bool HasByteBelow0E(const char* Data)
+// The offset of the first of the eight bytes at Data that is below 0x0E, 8
+// when there is none. The classic test for a byte below n in a word (n <=
+// 0x80) sets the top bit of each such byte; a borrow may also set it in a
+// byte above one that is, never below, so the lowest bit set is exact.
+unsigned FirstByteBelow0E(const char* Data)
 {
     std::uint64_t Word;
     std::memcpy(&Word, Data, sizeof Word);
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    return ((Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80)) != 0;
+    const std::uint64_t Found = (Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80);
+    if (Found == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<unsigned>(std::countr_zero(Found)) / 8;
+    else
+        return static_cast<unsigned>(std::countl_zero(Found)) / 8;
 }
 
 // The most bytes a pull takes from the read thread at once: all it can hold,
@@ -287,10 +296,14 @@ bool TReader::ScanChunk(char* Data, Cardinal Count, Cardinal& Position)
     // The bytes scanned since the last publish start here.
     Cardinal Unpublished = Position;
     for (Cardinal I = Position; I < Count; ++I) {
-        // Plain text is skipped eight bytes at a time: no byte of the word is
+        // Plain text is skipped eight bytes at a time, up to the first byte
         // below 0x0E, the highest control byte.
-        while (Count - I >= 8 && !HasByteBelow0E(Data + I))
-            I += 8;
+        while (Count - I >= 8) {
+            const unsigned Offset = FirstByteBelow0E(Data + I);
+            I += Offset;
+            if (Offset < 8)
+                break;
+        }
         if (I == Count)
             break;
         const auto Byte = static_cast<unsigned char>(Data[I]);
