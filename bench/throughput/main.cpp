@@ -1,7 +1,9 @@
 // Output throughput of the component beside plain read loops of the same
 // child output, in one run: each round runs every reader on every case in
 // turn, so that a change in the machine's load moves all columns together;
-// the figures are medians over the rounds.
+// the figures are medians over the rounds. The one-line series runs each
+// line in a process of its own (this program with --fresh), for its time and
+// its peak memory.
 //
 //   cps_throughput [--runs N] [--mib N] [--long-max N] [--only TEXT] [--smoke]
 //
