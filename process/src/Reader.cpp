@@ -27,7 +27,7 @@ constexpr bool IsControl(unsigned char Byte)
 // The offset of the first of the eight bytes at Data that is below 0x0E, 8
 // when there is none. The classic test for a byte below n in a word (n <=
 // 0x80) sets the top bit of each such byte; a borrow may also set it in a
-// byte above one that is, never below, so the lowest bit set is exact.
+// more significant byte than one that is, never in a less significant one.
 unsigned FirstByteBelow0E(const char* Data)
 {
     std::uint64_t Word;
@@ -36,10 +36,15 @@ unsigned FirstByteBelow0E(const char* Data)
     const std::uint64_t Found = (Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80);
     if (Found == 0)
         return 8;
+    // Little-endian: the least significant bit set is the first such byte.
     if constexpr (std::endian::native == std::endian::little)
         return static_cast<unsigned>(std::countr_zero(Found)) / 8;
-    else
-        return static_cast<unsigned>(std::countl_zero(Found)) / 8;
+    // Big-endian: a borrow may mark a byte before it, so the bytes are
+    // looked at in turn; one of them is below 0x0E.
+    unsigned Offset = 0;
+    while (static_cast<unsigned char>(Data[Offset]) >= 0x0E)
+        ++Offset;
+    return Offset;
 }
 
 // The most bytes a pull takes from the read thread at once: all it can hold,
