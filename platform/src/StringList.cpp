@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cps {
 
 namespace {
@@ -20,7 +24,8 @@ constexpr std::size_t kSharedMaxBytes = 16 * 1024;
 // An own block starts with the room it has for units.
 constexpr std::size_t kOwnHeader = sizeof(std::size_t);
 
-// Both loops below take four units at a time as one 64-bit word.
+// Both loops below take four units at a time as one 64-bit word, or with
+// SSE2 sixteen at a time.
 std::uint64_t Units4(const char16_t* Text)
 {
     std::uint64_t Word;
@@ -30,8 +35,16 @@ std::uint64_t Units4(const char16_t* Text)
 
 bool AnyWide(const char16_t* Text, std::size_t Length)
 {
-    std::uint64_t Bits = 0;
     std::size_t I = 0;
+    std::uint64_t Bits = 0;
+#if defined(__SSE2__)
+    __m128i Vector = _mm_setzero_si128();
+    for (; Length - I >= 16; I += 16) {
+        Vector = _mm_or_si128(Vector, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I)));
+        Vector = _mm_or_si128(Vector, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I + 8)));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&Bits), _mm_or_si128(Vector, _mm_srli_si128(Vector, 8)));
+#endif
     for (; Length - I >= 4; I += 4)
         Bits |= Units4(Text + I);
     for (; I < Length; ++I)
@@ -48,9 +61,17 @@ void Write(char* To, const char16_t* Text, std::size_t Length, bool Wide)
         return;
     }
     std::size_t I = 0;
+#if defined(__SSE2__)
+    // Every unit is below 0x100, so packing with saturation keeps it as it is.
+    for (; Length - I >= 16; I += 16) {
+        const __m128i Low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I));
+        const __m128i High = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + I + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(To + I), _mm_packus_epi16(Low, High));
+    }
+#endif
     for (; Length - I >= 4; I += 4) {
-        // Units 0..3 in the low bytes of the word's four 16-bit lanes, packed
-        // into its low four bytes (the targets are little-endian).
+        // The low bytes of the word's four 16-bit lanes, packed into its low
+        // four bytes in the same order.
         std::uint64_t Word = Units4(Text + I);
         Word = (Word | (Word >> 8)) & 0x0000FFFF0000FFFFull;
         const auto Packed = static_cast<std::uint32_t>(Word | (Word >> 16));
