@@ -57,15 +57,18 @@ TEST_F(ReadThreadPipeTest, ATrickleLeavesThePipeAtItsSize)
 TEST_F(ReadThreadPipeTest, AFloodEnlargesThePipe)
 {
     ASSERT_LT(PipeSize(Pipe.Write), static_cast<int>(TReadThread::kFloodPipeSize));
-    // Nobody pulls: the thread's buffer fills with full reads of the pipe.
     std::thread Writer([this] {
         const std::string Block(65536, 'f');
         while (WriteAll(Pipe.Write, Block)) {
         }
     });
-    EXPECT_TRUE(WaitUntil("the pipe enlarged", [this] {
+    // The test pulls like an owner that keeps up, so that each read has room
+    // for all the pipe holds; a writer that never stops keeps it full.
+    std::size_t Pulled = 0;
+    EXPECT_TRUE(WaitUntil("the pipe enlarged", [&] {
+        Pulled += Thread->PullAll().size();
         return PipeSize(Pipe.Write) == static_cast<int>(TReadThread::kFloodPipeSize);
-    }));
+    })) << Pulled << " bytes pulled";
     // The writer ends when the thread's stop closes the read end.
     Thread->TerminateThread();
     Writer.join();
