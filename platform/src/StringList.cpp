@@ -151,9 +151,7 @@ TStringList& TStringList::operator=(TStringList&& Other) noexcept
 
 TStringList::~TStringList()
 {
-    for (const TEntry& Entry : FEntries)
-        if (Entry.Own)
-            FreeOwnBlock(Entry.Data);
+    FreeOwnBlocks();
 }
 
 Integer TStringList::Count() const
@@ -191,8 +189,7 @@ void TStringList::Put(Integer Index, const String& S)
 {
     TEntry& Entry = At(Index);
     ++FChanges;
-    const bool Wide = AnyWide(S.data(), S.size());
-    const TEntry Stored = Store(S.data(), S.size(), Wide, S.size() << Wide);
+    const TEntry Stored = Store(S);
     Release(Entry);
     Entry = Stored;
     CompactIfWasteful();
@@ -203,8 +200,7 @@ void TStringList::Insert(Integer Index, const String& S)
     if (Index < 0 || Index > Count())
         RaiseListIndexError(Index);
     ++FChanges;
-    const bool Wide = AnyWide(S.data(), S.size());
-    const TEntry Stored = Store(S.data(), S.size(), Wide, S.size() << Wide);
+    const TEntry Stored = Store(S);
     try {
         FEntries.insert(FEntries.begin() + Index, Stored);
     } catch (...) {
@@ -224,9 +220,7 @@ void TStringList::Delete(Integer Index)
 void TStringList::Clear()
 {
     ++FChanges;
-    for (const TEntry& Entry : FEntries)
-        if (Entry.Own)
-            FreeOwnBlock(Entry.Data);
+    FreeOwnBlocks();
     FEntries.clear();
     FBlocks.clear();
     FSharedBytes = 0;
@@ -244,8 +238,7 @@ void TStringList::PutTail(Integer Index, const String& S, std::size_t Kept)
     if (Wide == static_cast<bool>(Entry.Wide) && NewBytes <= Room(Entry)) {
         Write(Entry.Data + (Kept << Wide), S.data() + Kept, S.size() - Kept, Wide);
         if (!Entry.Own) {
-            TBlock* Last = FBlocks.empty() ? nullptr : &FBlocks.back();
-            if (Last && Entry.Data + OldBytes == Last->Data.get() + Last->Used) {
+            if (TBlock* const Last = LastBlockEndingWith(Entry)) {
                 // The last entry of the last block grows or shrinks in place.
                 Last->Used = Last->Used - OldBytes + NewBytes;
                 FSharedBytes = FSharedBytes - OldBytes + NewBytes;
@@ -270,6 +263,12 @@ void TStringList::PutTail(Integer Index, const String& S, std::size_t Kept)
         Entry = Stored;
     }
     CompactIfWasteful();
+}
+
+TStringList::TEntry TStringList::Store(const String& S)
+{
+    const bool Wide = AnyWide(S.data(), S.size());
+    return Store(S.data(), S.size(), Wide, S.size() << Wide);
 }
 
 TStringList::TEntry TStringList::Store(const char16_t* Text, std::size_t Length, bool Wide, std::size_t RoomBytes)
@@ -307,8 +306,7 @@ void TStringList::Release(const TEntry& Entry)
         return;
     }
     const std::size_t Count = Bytes(Entry);
-    TBlock* Last = FBlocks.empty() ? nullptr : &FBlocks.back();
-    if (Count > 0 && Last && Entry.Data + Count == Last->Data.get() + Last->Used) {
+    if (TBlock* const Last = LastBlockEndingWith(Entry)) {
         // The last entry of the last block: its room is carved again.
         Last->Used -= Count;
         FSharedBytes -= Count;
@@ -322,12 +320,30 @@ std::size_t TStringList::Room(const TEntry& Entry) const
     if (Entry.Own)
         return OwnRoom(Entry.Data);
     const std::size_t Count = Bytes(Entry);
-    if (Count > 0 && !FBlocks.empty()) {
-        const TBlock& Last = FBlocks.back();
-        if (Entry.Data + Count == Last.Data.get() + Last.Used)
-            return Count + (kBlockBytes - Last.Used);
-    }
+    if (const TBlock* const Last = LastBlockEndingWith(Entry))
+        return Count + (kBlockBytes - Last->Used);
     return Count;
+}
+
+TStringList::TBlock* TStringList::LastBlockEndingWith(const TEntry& Entry)
+{
+    const std::size_t Count = Bytes(Entry);
+    if (Entry.Own || Count == 0 || FBlocks.empty())
+        return nullptr;
+    TBlock& Last = FBlocks.back();
+    return Entry.Data + Count == Last.Data.get() + Last.Used ? &Last : nullptr;
+}
+
+const TStringList::TBlock* TStringList::LastBlockEndingWith(const TEntry& Entry) const
+{
+    return const_cast<TStringList*>(this)->LastBlockEndingWith(Entry);
+}
+
+void TStringList::FreeOwnBlocks()
+{
+    for (const TEntry& Entry : FEntries)
+        if (Entry.Own)
+            FreeOwnBlock(Entry.Data);
 }
 
 void TStringList::CompactIfWasteful()

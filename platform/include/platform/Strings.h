@@ -71,6 +71,8 @@ private:
     // Stores Length units of Text (Wide: some unit is 0x100 or above); an
     // entry of its own gets room for RoomBytes.
     TEntry Store(const char16_t* Text, std::size_t Length, bool Wide, std::size_t RoomBytes);
+    // Stores all of S, with room for just that.
+    TEntry Store(const String& S);
     // Room in the shared blocks for Bytes bytes.
     char* Carve(std::size_t Bytes);
     // Lets the entry's units go.
@@ -80,6 +82,10 @@ private:
     void CompactIfWasteful();
     // The bytes Entry may grow to where it lies.
     std::size_t Room(const TEntry& Entry) const;
+    // The last shared block, when Entry's units end where its used part does.
+    TBlock* LastBlockEndingWith(const TEntry& Entry);
+    const TBlock* LastBlockEndingWith(const TEntry& Entry) const;
+    void FreeOwnBlocks();
     const TEntry& At(Integer Index) const;  // raises EListError outside 0..Count-1
     TEntry& At(Integer Index);
 
