@@ -1,6 +1,7 @@
 // Throughput of a reader: bytes written to a pipe by a thread, read by the
 // read thread, pulled and cut into lines in the main thread, against a plain
-// loop of 1024-byte reads on the same kind of pipe in the same run.
+// loop of 1024-byte reads on the same kind of pipe in the same run; and the
+// line assembly alone, with the reader's publisher, on bytes in memory.
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,9 @@
 #include <platform/Messages.h>
 
 #include <process/Reader.h>
+
+#include "LineAssembler.h"
+#include "LinePublisher.h"
 
 using namespace cps;
 
@@ -169,8 +173,41 @@ void BM_Reader_LongLine(benchmark::State& State)
     ReaderRun(State, Line, 1);
 }
 
+// The assembler and the reader's publisher on 64 MiB of 80-byte lines in
+// pieces of 1024 bytes, with a handler that counts the lines, as the drain
+// feeds them.
+void BM_LineAssembly_64MiB_80ByteLines(benchmark::State& State)
+{
+    static const std::string Block = LineBlock();
+    std::string Piece;
+    for (auto _ : State) {
+        TBenchOwner Owner;
+        TStringList ConsoleOutput;
+        std::size_t Lines = 0;
+        std::size_t Characters = 0;
+        const TCPSReadEvent OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+            Lines += StartsOnNewLine;
+            Characters += S.size();
+        };
+        TLinePublisher Publisher(Owner, ConsoleOutput, OnRead);
+        TLineAssembler Assembler(Publisher);
+        for (int Times = 0; Times < 64; ++Times) {
+            for (std::size_t At = 0; At < Block.size(); At += CPS_BUFFER_SIZE) {
+                Piece.assign(Block, At, CPS_BUFFER_SIZE);
+                std::size_t Position = 0;
+                Assembler.Feed(Piece.data(), Piece.size(), Position);
+            }
+        }
+        Assembler.Publish();
+        benchmark::DoNotOptimize(Characters);
+        State.counters["lines"] = static_cast<double>(Lines);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * 64));
+}
+
 }  // namespace
 
+BENCHMARK(BM_LineAssembly_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadLoop_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reader_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadLoop_LongLine)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

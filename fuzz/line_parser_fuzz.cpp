@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes, cut into chunks, through the reader's line parser and
+// Feeds arbitrary bytes, cut into chunks, through the line assembler, with the
+// reader's publisher as its sink, and
 // checks what must hold for any input: the cursor stays inside the line, every
 // text published is the whole current line decoded, ConsoleOutput mirrors
 // the OnRead protocol, and the final ConsoleOutput matches an independent
@@ -10,11 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <platform/Text.h>
 
-#include <process/Reader.h>
+#include <process/ConsoleTypes.h>
+
+#include "LineAssembler.h"
+#include "LinePublisher.h"
 #include "tests/process/reader_line_model.h"
 
 using namespace cps;
@@ -29,19 +34,6 @@ public:
     THandle NotifyHandle() override { return 0; }
     TObject* EventSender() override { return this; }
     void ReaderThreadFinished(TReader&) override {}
-};
-
-class TFuzzReader : public TReader {
-public:
-    using TReader::TReader;
-    void Parse(char* Data, Cardinal Count) { ParseChunk(Data, Count); }
-    void Finish()
-    {
-        if (!FCurrentLine.empty())
-            EmitLine(false);
-    }
-    const AnsiString& CurrentLine() const { return FCurrentLine; }
-    Integer CursorPosition() const { return FCursorPosition; }
 };
 
 void Check(bool Condition, const char* What)
@@ -69,10 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string Stream(reinterpret_cast<const char*>(Data) + 1 + CutCount, Size - 1 - CutCount);
 
     TFuzzOwner Owner;
-    TFuzzReader Reader(Owner);
+    TStringList ConsoleOutput;
+    TCPSReadEvent OnRead;
+    TLinePublisher Publisher(Owner, ConsoleOutput, OnRead);
+    TLineAssembler Assembler(Publisher);
     std::vector<String> Lines;
-    Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
-        Check(S == AnsiToString(Reader.CurrentLine()), "OnRead publishes the whole current line");
+    OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+        const std::string_view Line = Assembler.Line();
+        Check(S == AnsiToString(Line.data(), Line.size()), "OnRead publishes the whole current line");
         if (StartsOnNewLine || Lines.empty())
             Lines.push_back(S);
         else
@@ -82,18 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (std::size_t At = 0, Next = 0; At < Stream.size(); ++Next) {
         const std::size_t Count = std::min(Cuts[Next % Cuts.size()], Stream.size() - At);
         Chunk.assign(Stream, At, Count);
-        Reader.Parse(Chunk.data(), static_cast<Cardinal>(Count));
+        std::size_t Position = 0;
+        Check(Assembler.Feed(Chunk.data(), Count, Position) && Position == Count, "the whole chunk is scanned");
+        Assembler.Publish();
         At += Count;
-        Check(Reader.CursorPosition() >= 0, "cursor not negative");
-        Check(static_cast<std::size_t>(Reader.CursorPosition()) <= Reader.CurrentLine().size(), "cursor inside the line");
+        Check(Assembler.Cursor() <= Assembler.Line().size(), "cursor inside the line");
         Check(Chunk.find('\0') == std::string::npos && Chunk.find('\a') == std::string::npos,
               "NUL and BEL become spaces in the parse buffer");
     }
-    Reader.Finish();
+    if (!Assembler.Line().empty())
+        Assembler.Publish();
 
     std::vector<String> Output;
-    for (Integer I = 0; I < Reader.ConsoleOutput().Count(); ++I)
-        Output.push_back(Reader.ConsoleOutput()[I]);
+    for (Integer I = 0; I < ConsoleOutput.Count(); ++I)
+        Output.push_back(ConsoleOutput[I]);
     Check(Output == Lines, "ConsoleOutput mirrors OnRead");
     Check(Output == ModelConsoleOutput(Stream), "ConsoleOutput matches the model");
     return 0;

@@ -1,5 +1,7 @@
 #include "LineDecoder.h"
 
+#include <algorithm>
+
 #include <platform/Text.h>
 
 namespace cps {
@@ -11,7 +13,7 @@ namespace {
 // longer character in UTF-8 or a double-byte code page; one below 0x40 is
 // never a trail byte either, and after another byte below 0x80 it cannot be
 // one.
-bool EndsCharacter(const AnsiString& Line, std::size_t End)
+bool EndsCharacter(std::string_view Line, std::size_t End)
 {
     const auto Last = static_cast<unsigned char>(Line[End - 1]);
     if (Last < 0x40)
@@ -25,7 +27,7 @@ constexpr std::size_t kKeptLineCapacity = 65536;
 
 }  // namespace
 
-const String& TLineDecoder::Decode(const AnsiString& Line)
+const String& TLineDecoder::Decode(std::string_view Line)
 {
     const std::size_t Size = Line.size();
     std::size_t Boundary = Size;
@@ -37,7 +39,7 @@ const String& TLineDecoder::Decode(const AnsiString& Line)
     // That happens once each time the bytes double, so the work stays linear.
     if (Size > kKeptLineCapacity && FStableChars + (Size - FStableBytes) > FText.capacity()) {
         FText = String();
-        FText.reserve(Line.capacity());
+        FText.reserve(std::max(FLineRoom, Size));
         FStableBytes = 0;
         FStableChars = 0;
     }
@@ -62,8 +64,9 @@ void TLineDecoder::Rewrite(std::size_t Offset)
     }
 }
 
-void TLineDecoder::LineMoves(std::size_t Size)
+void TLineDecoder::LineMoves(std::size_t Size, std::size_t Room)
 {
+    FLineRoom = Room;
     if (Size > kKeptLineCapacity) {
         FText = String();
         FStableBytes = 0;

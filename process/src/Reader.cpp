@@ -1,51 +1,22 @@
 #include <process/Reader.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 
 #include <platform/Application.h>
 #include <platform/Handles.h>
 #include <platform/Messages.h>
 #include <platform/Text.h>
 
-#include "LineDecoder.h"
+#include "LineAssembler.h"
+#include "LinePublisher.h"
+#include "RawTextSplitter.h"
 #include "ReadThread.h"
 
 namespace cps {
 
 namespace {
-
-// The bytes the scan acts on; everything else is text.
-constexpr bool IsControl(unsigned char Byte)
-{
-    return Byte == 0x00 || Byte == 0x07 || Byte == 0x08 || Byte == 0x09 || Byte == 0x0A || Byte == 0x0D;
-}
-
-// The offset of the first of the eight bytes at Data that is below 0x0E, 8
-// when there is none. The classic test for a byte below n in a word (n <=
-// 0x80) sets the top bit of each such byte; a borrow may also set it in a
-// more significant byte than one that is, never in a less significant one.
-unsigned FirstByteBelow0E(const char* Data)
-{
-    std::uint64_t Word;
-    std::memcpy(&Word, Data, sizeof Word);
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    const std::uint64_t Found = (Word - kOnes * 0x0E) & ~Word & (kOnes * 0x80);
-    if (Found == 0)
-        return 8;
-    // Little-endian: the least significant bit set is the first such byte.
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<unsigned>(std::countr_zero(Found)) / 8;
-    // Big-endian: a borrow may mark a byte before it, so the bytes are
-    // looked at in turn; one of them is below 0x0E.
-    unsigned Offset = 0;
-    while (static_cast<unsigned char>(Data[Offset]) >= 0x0E)
-        ++Offset;
-    return Offset;
-}
 
 // The most bytes a pull takes from the read thread at once: all it can hold,
 // so that the thread finds its buffer empty and reads on while the owner
@@ -67,7 +38,10 @@ TBaseReader::TBaseReader(TReaderOwner& ACreateProcess)
 TBaseReader::~TBaseReader() = default;
 
 TReader::TReader(TReaderOwner& ACreateProcess)
-    : TBaseReader(ACreateProcess), FDecoder(std::make_unique<TLineDecoder>())
+    : TBaseReader(ACreateProcess),
+      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *FConsoleOutput, OnRead)),
+      FAssembler(std::make_unique<TLineAssembler>(*FPublisher)),
+      FRawText(std::make_unique<TRawTextSplitter>())
 {
 }
 
@@ -76,13 +50,7 @@ TReader::~TReader() = default;
 void TReader::CreateThread(THandle AReadHandle)
 {
     Terminate();
-    FStartsOnNewLine = true;
-    FCurrentLine.clear();
-    FCursorPosition = 0;
-    // Not Reset: a handler that restarts the run may still hold the text
-    // of the line it was given.
-    FDecoder->Rewrite(0);
-    FLinePending = false;
+    FAssembler->Reset();
 
     TReadThread* Thread = nullptr;
     try {
@@ -114,18 +82,17 @@ void TReader::Terminate()
     // and its end is not reported. A drain of the run that is still on the
     // stack (its handler stopped the run) returns when the handler does.
     ++FRun;
+    FAssembler->Stop();
     FDraining = false;
     FChunkSize = 0;
     FChunkPosition = 0;
     FRawPending = false;
-    FRawTail.clear();
-    FScannedSincePublish = 0;
+    FRawText->Clear();
     FChunk = nullptr;
     FTaken.clear();
     FTakenStart = 0;
     FTakenOver.clear();
     FFinishPending = false;
-    FLinePending = false;
     if (FThread) {
         TReadThread* Thread = FThread;
         FThread = nullptr;
@@ -148,7 +115,7 @@ bool TReader::PullChunk()
             return false;
     }
     FChunk = FTaken.data() + FTakenStart;
-    FChunkSize = static_cast<Cardinal>(std::min<std::size_t>(CPS_BUFFER_SIZE, FTaken.size() - FTakenStart));
+    FChunkSize = std::min<std::size_t>(CPS_BUFFER_SIZE, FTaken.size() - FTakenStart);
     FChunkPosition = 0;
     FTakenStart += FChunkSize;
     return true;
@@ -178,26 +145,17 @@ void TReader::DrainThreadBuffer()
                 if (!PullChunk())
                     break;
                 FRawPending = true;
-                // The line is published at the end of the drain, not after
-                // every chunk: a long line arriving in many chunks is then
-                // not published (and copied) again for each of them. Every
-                // line's final text and the append/replace order stay the
-                // same.
-                FLinePending = true;
                 Pulled += FChunkSize;
             }
-            if (FRawPending) {
-                FRawPending = false;
-                FireRawRead(FChunk, FChunkSize);
-                if (FRun != Run)
-                    return;
-            }
-            if (!ScanChunk(FChunk, FChunkSize, FChunkPosition))
+            if (!ParseChunk())
                 return;
         }
-        if (FLinePending && (!MoreWaiting || LineWorthPublishing())) {
-            EmitLine(false);
-            if (FRun != Run)
+        // The line is published at the end of the drain, not after every
+        // chunk: a long line arriving in many chunks is then not published
+        // (and copied) again for each of them. Every line's final text and
+        // the append/replace order stay the same.
+        if (FAssembler->PublishOwed() && (!MoreWaiting || LineWorthPublishing())) {
+            if (!FAssembler->Publish())
                 return;
         }
     } catch (...) {
@@ -224,7 +182,7 @@ bool TReader::LineWorthPublishing() const
     // more bytes wait, the line is published again only once the bytes
     // scanned since its last publish pay for that copy (a growing line has
     // then about doubled), so the total copied stays linear in what arrived.
-    return FCurrentLine.size() <= 2 * FScannedSincePublish;
+    return FAssembler->Line().size() <= 2 * FAssembler->FedSincePublish();
 }
 
 void TReader::TakeOverThreadBytes()
@@ -268,8 +226,8 @@ void TReader::FinishRun()
     try {
         // The stream ended inside a character: its bytes go as they are.
         FlushRawTail();
-        if (FRun == Run && !FCurrentLine.empty())
-            EmitLine(false);
+        if (FRun == Run && !FAssembler->Line().empty())
+            FAssembler->Publish();
     } catch (...) {
         if (FRun == Run)
             FCreateProcess.ReaderThreadFinished(*this);
@@ -285,175 +243,35 @@ void TReader::PostDrainRequest()
                           reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(this)), 0);
 }
 
-void TReader::ParseChunk(char* Data, Cardinal Count)
+bool TReader::ParseChunk()
 {
-    const unsigned Run = FRun;
-    FireRawRead(Data, Count);
-    Cardinal Position = 0;
-    if (FRun == Run && ScanChunk(Data, Count, Position))
-        EmitLine(false);
-}
-
-bool TReader::ScanChunk(char* Data, Cardinal Count, Cardinal& Position)
-{
-    const unsigned Run = FRun;
-    Cardinal RunStart = Position;
-    // The bytes scanned since the last publish start here.
-    Cardinal Unpublished = Position;
-    for (Cardinal I = Position; I < Count; ++I) {
-        // Plain text is skipped eight bytes at a time, up to the first byte
-        // below 0x0E, the highest control byte.
-        while (Count - I >= 8) {
-            const unsigned Offset = FirstByteBelow0E(Data + I);
-            I += Offset;
-            if (Offset < 8)
-                break;
-        }
-        if (I == Count)
-            break;
-        const auto Byte = static_cast<unsigned char>(Data[I]);
-        if (!IsControl(Byte))
-            continue;
-        if (Byte == 0x00 || Byte == 0x07) {
-            Data[I] = ' ';
-            continue;
-        }
-        FlushRun(Data + RunStart, I - RunStart);
-        RunStart = I + 1;
-        switch (Byte) {
-        case 0x08:
-            if (FCursorPosition > 0)
-                --FCursorPosition;
-            break;
-        case 0x09:
-            PutTab();
-            break;
-        case 0x0A:
-            // Moved on first: if OnRead raises, the scan resumes behind the LF.
-            Position = I + 1;
-            Unpublished = I + 1;
-            EmitLine(true);
-            if (FRun != Run)
-                return false;
-            break;
-        default:  // 0x0D
-            FCursorPosition = 0;
-            break;
-        }
-    }
-    FlushRun(Data + RunStart, Count - RunStart);
-    FScannedSincePublish += Count - Unpublished;
-    Position = Count;
-    return true;
-}
-
-void TReader::FlushRun(const char* Run, Cardinal Count)
-{
-    if (Count == 0)
-        return;
-    const auto Cursor = static_cast<std::size_t>(FCursorPosition);
-    FDecoder->Rewrite(Cursor);
-    if (Cursor + Count > FCurrentLine.capacity())
-        FDecoder->LineMoves(FCurrentLine.size());
-    // Overwrites what lies under the cursor and appends the rest, so that no
-    // byte of the line is filled before it is written.
-    const std::size_t Overwritten = std::min<std::size_t>(Count, FCurrentLine.size() - Cursor);
-    std::memcpy(FCurrentLine.data() + Cursor, Run, Overwritten);
-    FCurrentLine.append(Run + Overwritten, Count - Overwritten);
-    FCursorPosition += static_cast<Integer>(Count);
-}
-
-void TReader::PutTab()
-{
-    static constexpr char kTab[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    FlushRun(kTab, sizeof kTab);
-}
-
-void TReader::KeepLine(const String& Text)
-{
-    const Integer Count = FConsoleOutput->Count();
-    if (FStartsOnNewLine || Count == 0) {
-        FConsoleOutput->Add(Text);
-    } else if (FLineKept && FConsoleOutput->Changes() == FKeptChanges) {
-        // The last entry is the text decoded before, which nobody has
-        // changed since: only what the decoder changed is written.
-        FConsoleOutput->PutTail(Count - 1, Text, FDecoder->Unchanged());
-    } else {
-        FConsoleOutput->Put(Count - 1, Text);
-    }
-    FLineKept = true;
-    FKeptChanges = FConsoleOutput->Changes();
-}
-
-void TReader::EmitLine(bool LineEnded)
-{
-    // After an LF the new line is owed a publish (the placeholder).
-    FLinePending = LineEnded;
-    FScannedSincePublish = 0;
-    // Nobody sees the text when no handler is set and the owner keeps its
-    // own data: it is then not decoded at all.
-    static const String kUnseen;
-    const bool Kept = !FCreateProcess.OwnerData();
-    const String& Text = Kept || OnRead ? FDecoder->Decode(FCurrentLine) : kUnseen;
-    if (Kept)
-        KeepLine(Text);
-    else
-        FLineKept = false;  // the list no longer holds the text decoded last
-    if (OnRead) {
-        // A handler that raises has still been given the line: the state
-        // moves on as if it had returned, so the next line neither repeats
-        // nor extends it. One that abandoned the run leaves the new run's
-        // state alone.
+    if (FRawPending) {
+        FRawPending = false;
         const unsigned Run = FRun;
-        try {
-            OnRead(FCreateProcess.EventSender(), Text, FStartsOnNewLine);
-        } catch (...) {
-            if (FRun == Run)
-                LineDelivered(LineEnded);
-            throw;
-        }
+        FireRawRead(FChunk, static_cast<Cardinal>(FChunkSize));
         if (FRun != Run)
-            return;
+            return false;
     }
-    LineDelivered(LineEnded);
-}
-
-void TReader::LineDelivered(bool LineEnded)
-{
-    if (LineEnded) {
-        FCurrentLine.clear();
-        FCursorPosition = 0;
-        FDecoder->Reset();
-    }
-    FStartsOnNewLine = LineEnded;
+    return FAssembler->Feed(FChunk, FChunkSize, FChunkPosition);
 }
 
 void TReader::FireRawRead(const char* Data, Cardinal Count)
 {
     if (!OnRawRead) {
-        FRawTail.clear();
+        FRawText->Clear();
         return;
     }
-    // A character split between two pieces is raised whole, with the second.
-    AnsiString Joined;
-    if (!FRawTail.empty()) {
-        Joined.reserve(FRawTail.size() + Count);
-        Joined.append(FRawTail).append(Data, Count);
-        Data = Joined.data();
-        Count = static_cast<Cardinal>(Joined.size());
-    }
-    const auto Complete = static_cast<Cardinal>(Count - IncompleteAnsiTail(Data, Count));
-    FRawTail.assign(Data + Complete, Count - Complete);
-    if (Complete > 0)
-        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Data, Complete));
+    const std::string_view Complete = FRawText->Split(Data, Count);
+    if (!Complete.empty())
+        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Complete.data(), Complete.size()));
 }
 
 void TReader::FlushRawTail()
 {
-    if (FRawTail.empty())
+    const std::string_view Rest = FRawText->Rest();
+    if (Rest.empty())
         return;
-    const String Text = AnsiToString(FRawTail);
-    FRawTail.clear();
+    const String Text = AnsiToString(Rest.data(), Rest.size());
     if (OnRawRead)
         OnRawRead(FCreateProcess.EventSender(), Text);
 }

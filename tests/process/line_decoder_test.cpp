@@ -1,4 +1,5 @@
 // The incremental line decoder against decoding the whole line every time.
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -54,8 +55,11 @@ TEST(LineDecoder, ALongLineStaysRightWhileItsBytesAndTextMove)
     for (int Step = 0; Line.size() < 300000; ++Step) {
         const std::size_t Cut = static_cast<std::size_t>(Step) % Piece.size();
         for (const std::string& Part : {Piece.substr(0, Cut), Piece.substr(Cut)}) {
-            if (Line.size() + Part.size() > Line.capacity())
-                Decoder.LineMoves(Line.size());
+            if (Line.size() + Part.size() > Line.capacity()) {
+                const std::size_t Room = std::max(Line.size() + Part.size(), 2 * Line.capacity());
+                Decoder.LineMoves(Line.size(), Room);
+                Line.reserve(Room);
+            }
             Line += Part;
             const String& Text = Decoder.Decode(Line);
             if (Step % 1000 == 0) {

@@ -1,10 +1,14 @@
-// Line assembly of chunks handed straight to the parser: the control
-// characters, the append/replace protocol, ConsoleOutput, split characters,
-// and what survives a handler's exception.
+// Line assembly of chunks handed straight to the assembler, with the reader's
+// publisher as its sink: the control characters, the append/replace protocol,
+// ConsoleOutput, split characters, and what survives a handler's exception;
+// and the raw text's splitter.
 
 #include <random>
 #include <stdexcept>
 
+#include "LineAssembler.h"
+#include "LinePublisher.h"
+#include "RawTextSplitter.h"
 #include "reader_line_model.h"
 #include "reader_test_owner.h"
 
@@ -14,28 +18,43 @@ namespace {
 
 using namespace reader_test;
 
-// A reader on a test owner that records every event.
+// An assembler publishing through a reader's publisher on a test owner; every
+// event is recorded.
 class ParseRig {
 public:
     explicit ParseRig(bool OwnerData = false) : Owner(OwnerData)
     {
-        Reader.OnRead = [this](TObject* Sender, const String& S, bool StartsOnNewLine) {
+        OnRead = [this](TObject* Sender, const String& S, bool StartsOnNewLine) {
             EXPECT_EQ(Sender, &Owner);
-            EXPECT_EQ(S, AnsiToString(Reader.CurrentLine())) << "the text published is the whole line";
+            EXPECT_EQ(S, AnsiToString(AnsiString(Assembler.Line()))) << "the text published is the whole line";
             Calls.push_back({StringToUtf8(S), StartsOnNewLine});
             ApplyReadCall(Lines, S, StartsOnNewLine);
         };
-        Reader.OnRawRead = [this](TObject* Sender, const String& S) {
-            EXPECT_EQ(Sender, &Owner);
-            Raw.push_back(S);
-        };
     }
 
+    // Feeds one chunk and publishes the line at its end.
+    void Parse(std::string Chunk)
+    {
+        std::size_t Position = 0;
+        Assembler.Feed(Chunk.data(), Chunk.size(), Position);
+        Assembler.Publish();
+    }
+    // Publishes the unfinished line as the end of a read thread does.
+    void FinishLine()
+    {
+        if (!Assembler.Line().empty())
+            Assembler.Publish();
+    }
+    AnsiString CurrentLine() const { return AnsiString(Assembler.Line()); }
+    Integer CursorPosition() const { return static_cast<Integer>(Assembler.Cursor()); }
+
     TTestOwner Owner;
-    TTestReader Reader{Owner};
+    TStringList ConsoleOutput;
+    TCPSReadEvent OnRead;
+    TLinePublisher Publisher{Owner, ConsoleOutput, OnRead};
+    TLineAssembler Assembler{Publisher};
     std::vector<TReadCall> Calls;
     std::vector<String> Lines;  // what an OnRead consumer shows
-    std::vector<String> Raw;
 };
 
 struct ParseCase {
@@ -92,26 +111,23 @@ TEST_P(ParseTable, PublishesAsTheProtocolSays)
     const ParseCase& Case = GetParam();
     ParseRig Rig;
     for (const std::string& Chunk : Case.Chunks)
-        Rig.Reader.Parse(Chunk);
+        Rig.Parse(Chunk);
 
     EXPECT_EQ(Rig.Calls, Case.Calls);
     std::vector<String> Expected;
     for (const std::string& Line : Case.Output)
         Expected.push_back(Utf8ToString(Line));
-    EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), Expected);
+    EXPECT_EQ(ListEntries(Rig.ConsoleOutput), Expected);
     EXPECT_EQ(Rig.Lines, Expected) << "ConsoleOutput mirrors what OnRead reports";
-    EXPECT_EQ(Rig.Reader.CursorPosition(), Case.Cursor);
-    EXPECT_LE(static_cast<std::size_t>(Rig.Reader.CursorPosition()), Rig.Reader.CurrentLine().size());
-    ASSERT_EQ(Rig.Raw.size(), Case.Chunks.size()) << "one OnRawRead per chunk";
-    for (std::size_t I = 0; I < Case.Chunks.size(); ++I)
-        EXPECT_EQ(Rig.Raw[I], AnsiToString(Case.Chunks[I])) << "raw chunk " << I << " as it arrived";
+    EXPECT_EQ(Rig.CursorPosition(), Case.Cursor);
+    EXPECT_LE(static_cast<std::size_t>(Rig.CursorPosition()), Rig.CurrentLine().size());
 
     // With coOwnerData the events are the same and ConsoleOutput stays empty.
     ParseRig OwnerData(true);
     for (const std::string& Chunk : Case.Chunks)
-        OwnerData.Reader.Parse(Chunk);
+        OwnerData.Parse(Chunk);
     EXPECT_EQ(OwnerData.Calls, Case.Calls);
-    EXPECT_EQ(OwnerData.Reader.ConsoleOutput().Count(), 0);
+    EXPECT_EQ(OwnerData.ConsoleOutput.Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ParseTable, ::testing::ValuesIn(kParseCases),
@@ -120,43 +136,43 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ParseTable, ::testing::ValuesIn(kParseCases),
 TEST(ReaderParse, StartsOnNewLineAfterAChunkEndingInLineFeed)
 {
     ParseRig Rig;
-    EXPECT_TRUE(Rig.Reader.StartsOnNewLine()) << "a fresh reader starts a new line";
-    Rig.Reader.Parse("abc\r\n");
-    EXPECT_FALSE(Rig.Reader.StartsOnNewLine()) << "the placeholder is replaced next";
-    EXPECT_TRUE(Rig.Reader.CurrentLine().empty());
+    EXPECT_TRUE(Rig.Assembler.StartsOnNewLine()) << "a fresh assembler starts a new line";
+    Rig.Parse("abc\r\n");
+    EXPECT_FALSE(Rig.Assembler.StartsOnNewLine()) << "the placeholder is replaced next";
+    EXPECT_TRUE(Rig.CurrentLine().empty());
 }
 
-TEST(ReaderParse, NulAndBelAreOverwrittenInTheParseBufferButNotInTheRawText)
+TEST(ReaderParse, NulAndBelAreOverwrittenInTheParseBuffer)
 {
     ParseRig Rig;
     std::string Chunk = "x\0y\a"s;
-    Rig.Reader.ParseChunk(Chunk.data(), static_cast<Cardinal>(Chunk.size()));
+    std::size_t Position = 0;
+    EXPECT_TRUE(Rig.Assembler.Feed(Chunk.data(), Chunk.size(), Position));
+    EXPECT_EQ(Position, Chunk.size());
     EXPECT_EQ(Chunk, "x y ");
-    ASSERT_EQ(Rig.Raw.size(), 1u);
-    EXPECT_EQ(Rig.Raw[0], u"x\0y\a"s);
 }
 
 TEST(ReaderParse, ReplaceOnAnEmptyListAppends)
 {
     ParseRig Rig(true);
-    Rig.Reader.Parse("abc");
+    Rig.Parse("abc");
     Rig.Owner.SetOwnerData(false);
-    Rig.Reader.Parse("d");
+    Rig.Parse("d");
     ASSERT_EQ(Rig.Calls.back(), (TReadCall{"abcd", false}));
-    EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), std::vector<String>{u"abcd"});
+    EXPECT_EQ(ListEntries(Rig.ConsoleOutput), std::vector<String>{u"abcd"});
 }
 
 TEST(ReaderParse, EndOfThreadRepublishesAnUnfinishedLineOnly)
 {
     ParseRig Rig;
-    Rig.Reader.Parse("one\ntwo");
-    Rig.Reader.FinishLine();
+    Rig.Parse("one\ntwo");
+    Rig.FinishLine();
     EXPECT_EQ(Rig.Calls.back(), (TReadCall{"two", false})) << "the same text replacing itself";
     const std::size_t Count = Rig.Calls.size();
-    Rig.Reader.Parse("\n");
-    Rig.Reader.FinishLine();
+    Rig.Parse("\n");
+    Rig.FinishLine();
     EXPECT_EQ(Rig.Calls.size(), Count + 2) << "an empty line publishes nothing at the end";
-    EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"one", u"two", u""}));
+    EXPECT_EQ(ListEntries(Rig.ConsoleOutput), (std::vector<String>{u"one", u"two", u""}));
 }
 
 // The characters of the ANSI code page that take more than one byte, among a
@@ -173,7 +189,7 @@ std::vector<std::string> MultiByteCharacters()
     return Found;
 }
 
-TEST(ReaderParse, RawTextNeverSplitsACharacter)
+TEST(RawTextSplitter, NeverSplitsACharacter)
 {
     const std::vector<std::string> Characters = MultiByteCharacters();
     if (Characters.empty())
@@ -185,20 +201,35 @@ TEST(ReaderParse, RawTextNeverSplitsACharacter)
         // of its offsets, also over three pieces.
         for (std::size_t First = 0; First <= Stream.size(); ++First) {
             for (std::size_t Second = First; Second <= Stream.size(); ++Second) {
-                ParseRig Rig;
-                Rig.Reader.Parse(Stream.substr(0, First));
-                Rig.Reader.Parse(Stream.substr(First, Second - First));
-                Rig.Reader.Parse(Stream.substr(Second));
+                TRawTextSplitter Splitter;
                 String Joined;
-                for (const String& Piece : Rig.Raw) {
-                    EXPECT_EQ(Piece.find(u'\uFFFD'), String::npos) << "cut at " << First << " and " << Second;
-                    Joined += Piece;
+                for (const std::string& Piece :
+                     {Stream.substr(0, First), Stream.substr(First, Second - First), Stream.substr(Second)}) {
+                    const std::string_view Complete = Splitter.Split(Piece.data(), Piece.size());
+                    const String Decoded = AnsiToString(Complete.data(), Complete.size());
+                    EXPECT_EQ(Decoded.find(u'\uFFFD'), String::npos) << "cut at " << First << " and " << Second;
+                    Joined += Decoded;
                 }
+                EXPECT_TRUE(Splitter.Rest().empty());
                 EXPECT_EQ(Joined, Text) << "cut at " << First << " and " << Second;
-                EXPECT_EQ(Rig.Lines.front(), Text.substr(0, Text.size() - 1));
             }
         }
     }
+}
+
+TEST(RawTextSplitter, KeepsAnUnfinishedCharacterForTheRest)
+{
+    const AnsiString Euro = StringToAnsi(u"\u20ac");
+    if (Euro.size() < 2 || AnsiToString(Euro) != u"\u20ac")
+        GTEST_SKIP() << "the ANSI code page has no character of more than one byte here (Wine's is single-byte)";
+    TRawTextSplitter Splitter;
+    const std::string Piece = "x" + Euro.substr(0, Euro.size() - 1);
+    EXPECT_EQ(Splitter.Split(Piece.data(), Piece.size()), "x");
+    EXPECT_EQ(Splitter.Rest(), Euro.substr(0, Euro.size() - 1)) << "the bytes as they are";
+    EXPECT_TRUE(Splitter.Rest().empty()) << "handed out once";
+    Splitter.Split(Piece.data(), Piece.size());
+    Splitter.Clear();
+    EXPECT_EQ(Splitter.Split("y", 1), "y") << "after Clear nothing waits in front";
 }
 
 TEST(ReaderParse, CharacterSplitAcrossChunksIsDecodedOnceWhole)
@@ -211,13 +242,13 @@ TEST(ReaderParse, CharacterSplitAcrossChunksIsDecodedOnceWhole)
         Tested = true;
         for (std::size_t Cut = 1; Cut < Encoded.size(); ++Cut) {
             ParseRig Rig;
-            Rig.Reader.Parse("ab" + Encoded.substr(0, Cut));
-            Rig.Reader.Parse(Encoded.substr(Cut) + "cd\n");
+            Rig.Parse("ab" + Encoded.substr(0, Cut));
+            Rig.Parse(Encoded.substr(Cut) + "cd\n");
             ASSERT_EQ(Rig.Calls.size(), 3u);
             EXPECT_TRUE(Rig.Calls[0].StartsOnNewLine);
             EXPECT_EQ(Utf8ToString(Rig.Calls[1].Text), u"ab" + Character + u"cd");
             EXPECT_FALSE(Rig.Calls[1].StartsOnNewLine);
-            EXPECT_EQ(Rig.Reader.ConsoleOutput()[0], u"ab" + Character + u"cd");
+            EXPECT_EQ(Rig.ConsoleOutput[0], u"ab" + Character + u"cd");
         }
     }
     if (!Tested)
@@ -230,73 +261,97 @@ TEST(ReaderParse, ConsoleOutputFollowsTheLineWhateverChangedBetweenPublishes)
     // someone looks, the whole line is there.
     {
         ParseRig Rig(true);
-        Rig.Reader.OnRead = nullptr;
-        Rig.Reader.Parse("abc");
+        Rig.OnRead = nullptr;
+        Rig.Parse("abc");
         Rig.Owner.SetOwnerData(false);
-        Rig.Reader.Parse("def");
-        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abcdef"}));
+        Rig.Parse("def");
+        EXPECT_EQ(ListEntries(Rig.ConsoleOutput), (std::vector<String>{u"abcdef"}));
     }
     // The last entry grows in place only while it holds what the reader put
     // there: not after the user changed the list, nor after publishes that
     // left the list alone.
     {
         ParseRig Rig;
-        Rig.Reader.Parse("abc");
-        Rig.Reader.ConsoleOutput().Put(0, u"XYZW");
-        Rig.Reader.Parse("def");
-        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abcdef"}));
-        Rig.Reader.ConsoleOutput().Clear();
-        Rig.Reader.Parse("g");
-        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abcdefg"}));
+        Rig.Parse("abc");
+        Rig.ConsoleOutput.Put(0, u"XYZW");
+        Rig.Parse("def");
+        EXPECT_EQ(ListEntries(Rig.ConsoleOutput), (std::vector<String>{u"abcdef"}));
+        Rig.ConsoleOutput.Clear();
+        Rig.Parse("g");
+        EXPECT_EQ(ListEntries(Rig.ConsoleOutput), (std::vector<String>{u"abcdefg"}));
     }
     {
         ParseRig Rig;
-        Rig.Reader.Parse("abc");
+        Rig.Parse("abc");
         Rig.Owner.SetOwnerData(true);
-        Rig.Reader.Parse("de");
+        Rig.Parse("de");
         Rig.Owner.SetOwnerData(false);
-        Rig.Reader.Parse("f\rX");
-        EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"Xbcdef"}));
+        Rig.Parse("f\rX");
+        EXPECT_EQ(ListEntries(Rig.ConsoleOutput), (std::vector<String>{u"Xbcdef"}));
         EXPECT_EQ(Rig.Lines, (std::vector<String>{u"Xbcdef"}));
     }
-}
-
-TEST(ReaderParse, OnRawReadRaisingLeavesTheChunkUnparsed)
-{
-    ParseRig Rig;
-    Rig.Reader.Parse("ab");
-    Rig.Reader.OnRawRead = [](TObject*, const String&) { throw std::runtime_error("raw"); };
-    EXPECT_THROW(Rig.Reader.Parse("cd\nef"), std::runtime_error);
-    EXPECT_EQ(Rig.Reader.CurrentLine(), "ab");
-    EXPECT_EQ(Rig.Reader.CursorPosition(), 2);
-    EXPECT_FALSE(Rig.Reader.StartsOnNewLine());
-    EXPECT_EQ(Rig.Calls.size(), 1u);
 }
 
 TEST(ReaderParse, OnReadRaisingAtALineFeedStillEndsTheLine)
 {
     ParseRig Rig;
-    Rig.Reader.OnRead = [&](TObject*, const String& S, bool) {
+    Rig.OnRead = [&](TObject*, const String& S, bool) {
         if (S == u"abc")
             throw std::runtime_error("read");
     };
-    EXPECT_THROW(Rig.Reader.Parse("xy\rabc\ndef"), std::runtime_error);
-    EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), std::vector<String>{u"abc"})
+    EXPECT_THROW(Rig.Parse("xy\rabc\ndef"), std::runtime_error);
+    EXPECT_EQ(ListEntries(Rig.ConsoleOutput), std::vector<String>{u"abc"})
         << "the list was updated before the event";
-    EXPECT_EQ(Rig.Reader.CurrentLine(), "") << "the line counts as delivered";
-    EXPECT_EQ(Rig.Reader.CursorPosition(), 0);
-    EXPECT_TRUE(Rig.Reader.StartsOnNewLine()) << "the next text starts a new line";
-    Rig.Reader.Parse("z");
-    EXPECT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), (std::vector<String>{u"abc", u"z"}));
+    EXPECT_EQ(Rig.CurrentLine(), "") << "the line counts as delivered";
+    EXPECT_EQ(Rig.CursorPosition(), 0);
+    EXPECT_TRUE(Rig.Assembler.StartsOnNewLine()) << "the next text starts a new line";
+    Rig.Parse("z");
+    EXPECT_EQ(ListEntries(Rig.ConsoleOutput), (std::vector<String>{u"abc", u"z"}));
 }
 
 TEST(ReaderParse, OnReadRaisingAtTheEndOfAChunkStillPublishesTheLine)
 {
     ParseRig Rig;
-    Rig.Reader.OnRead = [&](TObject*, const String&, bool) { throw std::runtime_error("read"); };
-    EXPECT_THROW(Rig.Reader.Parse("part"), std::runtime_error);
-    EXPECT_EQ(Rig.Reader.CurrentLine(), "part");
-    EXPECT_FALSE(Rig.Reader.StartsOnNewLine()) << "the next text replaces the one delivered";
+    Rig.OnRead = [&](TObject*, const String&, bool) { throw std::runtime_error("read"); };
+    EXPECT_THROW(Rig.Parse("part"), std::runtime_error);
+    EXPECT_EQ(Rig.CurrentLine(), "part");
+    EXPECT_FALSE(Rig.Assembler.StartsOnNewLine()) << "the next text replaces the one delivered";
+}
+
+TEST(ReaderParse, APublishThatStopsTheAssemblerEndsTheScanAndLeavesItsState)
+{
+    // A handler that stops the run (Stop) or restarts it (Reset) at the
+    // first line: the scan ends there, and the state is what the handler
+    // left, not moved on by the line it was given; also when it raises.
+    for (const bool Restart : {false, true}) {
+        for (const bool Raise : {false, true}) {
+            ParseRig Rig;
+            Rig.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+                Rig.Calls.push_back({StringToUtf8(S), StartsOnNewLine});
+                if (S != u"one")
+                    return;
+                if (Restart)
+                    Rig.Assembler.Reset();
+                else
+                    Rig.Assembler.Stop();
+                if (Raise)
+                    throw std::runtime_error("stopped");
+            };
+            std::string Chunk = "one\ntwo\n";
+            std::size_t Position = 0;
+            if (Raise)
+                EXPECT_THROW(Rig.Assembler.Feed(Chunk.data(), Chunk.size(), Position), std::runtime_error);
+            else
+                EXPECT_FALSE(Rig.Assembler.Feed(Chunk.data(), Chunk.size(), Position));
+            EXPECT_EQ(Position, 4u) << "behind the LF of the line published";
+            EXPECT_EQ(Rig.Calls, (std::vector<TReadCall>{{"one", true}}));
+            EXPECT_EQ(Rig.CurrentLine(), Restart ? "" : "one");
+            EXPECT_TRUE(Rig.Assembler.StartsOnNewLine());
+            // The assembler works on after a stop: the next publish goes out.
+            Rig.Parse("x");
+            EXPECT_EQ(Rig.Calls.back(), (TReadCall{Restart ? "x" : "onex", true}));
+        }
+    }
 }
 
 // Random streams rich in control characters and multi-byte sequences.
@@ -324,12 +379,12 @@ TEST(ReaderParse, FinalOutputDoesNotDependOnHowTheStreamIsCut)
             std::uniform_int_distribution<std::size_t> Cut(1, MaxChunk);
             for (std::size_t At = 0; At < Stream.size();) {
                 const std::size_t Size = std::min(Cut(Random), Stream.size() - At);
-                Rig.Reader.Parse(Stream.substr(At, Size));
+                Rig.Parse(Stream.substr(At, Size));
                 At += Size;
-                ASSERT_LE(static_cast<std::size_t>(Rig.Reader.CursorPosition()), Rig.Reader.CurrentLine().size());
+                ASSERT_LE(static_cast<std::size_t>(Rig.CursorPosition()), Rig.CurrentLine().size());
             }
-            Rig.Reader.FinishLine();
-            ASSERT_EQ(ListEntries(Rig.Reader.ConsoleOutput()), Expected) << "round " << Round << ", chunks up to " << MaxChunk;
+            Rig.FinishLine();
+            ASSERT_EQ(ListEntries(Rig.ConsoleOutput), Expected) << "round " << Round << ", chunks up to " << MaxChunk;
             ASSERT_EQ(Rig.Lines, Expected) << "round " << Round << ", chunks up to " << MaxChunk;
         }
     }

@@ -127,6 +127,23 @@ TEST_F(ReaderPipeTest, OutputBecomesLinesAndTheRunEndsWithTheUnfinishedLine)
     EXPECT_EQ(Owner.FinishedReaders, std::vector<TReader*>{&Reader});
 }
 
+TEST_F(ReaderPipeTest, OnRawReadGetsTheBytesAsTheyArrivedAndOnReadTheirLine)
+{
+    using namespace std::string_literals;
+    String Raw;
+    Reader.OnRawRead = [&](TObject* Sender, const String& S) {
+        EXPECT_EQ(Sender, &Owner);
+        Raw += S;
+    };
+    Start();
+    {
+        TPipeWriter Writer(Pipe, "a\0b\ac\tz\r\n"s);
+    }
+    WaitForFinished();
+    EXPECT_EQ(Raw, u"a\0b\ac\tz\r\n"s) << "NUL and BEL become spaces only in the line";
+    EXPECT_EQ(Lines, (std::vector<String>{u"a b c        z", u""}));
+}
+
 TEST_F(ReaderPipeTest, ZeroByteReadNotifiesWithoutAnEvent)
 {
     auto* Thread = new TTestReadThread(&Reader, Pipe.ExtractRead(), Owner.NotifyHandle());

@@ -140,26 +140,14 @@ inline std::vector<String> ListEntries(const TStrings& List)
     return Entries;
 }
 
-// A reader with its parser and state open to the tests.
+// A reader whose thread the tests can see and set.
 class TTestReader : public TReader {
 public:
     using TReader::TReader;
-    using TReader::EmitLine;
-    using TReader::ParseChunk;
 
-    void Parse(std::string Chunk) { ParseChunk(Chunk.data(), static_cast<Cardinal>(Chunk.size())); }
-    const AnsiString& CurrentLine() const { return FCurrentLine; }
-    Integer CursorPosition() const { return FCursorPosition; }
-    bool StartsOnNewLine() const { return FStartsOnNewLine; }
     bool HasThread() const { return FThread != nullptr; }
     // Makes Thread this reader's thread without starting it.
     void Adopt(TReadThread* Thread) { FThread = Thread; }
-    // Publishes the unfinished line as the end of a read thread does.
-    void FinishLine()
-    {
-        if (!FCurrentLine.empty())
-            EmitLine(false);
-    }
 };
 
 // A read thread whose buffer the test can look at.

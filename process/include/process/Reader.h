@@ -4,7 +4,7 @@
 // them through OnRawRead, OnRead and ConsoleOutput, all in the owner's thread.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 
 #include <platform/Strings.h>
@@ -13,7 +13,9 @@
 
 namespace cps {
 
-class TLineDecoder;
+class TLineAssembler;
+class TLinePublisher;
+class TRawTextSplitter;
 class TReadThread;
 
 class TBaseReader : public TObject {
@@ -70,38 +72,20 @@ protected:
     // A handler's exception goes to Application's handler with the owner as
     // sender, and the run still finishes.
     void ReadThreadDone(TObject* Sender);
-    // Raises OnRawRead, applies the control characters of one chunk (NUL and
-    // BEL are overwritten by spaces in Data) and publishes the unfinished line.
-    void ParseChunk(char* Data, Cardinal Count);
-    // The scan of ParseChunk from Position on, without OnRawRead and without
-    // the publish at its end. Position follows the scan, so that after a
-    // handler's exception the scan resumes behind the line that was
-    // published. False when a handler abandoned the run: the scan stopped.
-    bool ScanChunk(char* Data, Cardinal Count, Cardinal& Position);
-    // Copies a run of plain bytes into the line at the cursor.
-    void FlushRun(const char* Run, Cardinal Count);
-    // Eight spaces at the cursor.
-    void PutTab();
-    // Publishes the line (ConsoleOutput, then OnRead); LineEnded starts a new
-    // one. The line's state moves on also when OnRead raises, but not when
-    // OnRead abandoned the run.
-    void EmitLine(bool LineEnded);
-    // EmitLine's step after the event: a new line starts, or the next text
-    // replaces this one.
-    void LineDelivered(bool LineEnded);
+
+    TReadThread* FThread = nullptr;  // not owned: it frees itself
+
+private:
+    // Raises OnRawRead once for the piece being parsed, then applies its
+    // control characters from where its scan stands. False when a handler
+    // abandoned the run: the parse stopped.
+    bool ParseChunk();
     // Raises OnRawRead with the text of the piece up to its last complete
     // character; the bytes after it wait for the next piece.
     void FireRawRead(const char* Data, Cardinal Count);
     // Raises OnRawRead with the bytes still waiting for the rest of their
     // character, as they are (the stream has ended).
     void FlushRawTail();
-
-    TReadThread* FThread = nullptr;  // not owned: it frees itself
-    AnsiString FCurrentLine;
-    Integer FCursorPosition = 0;
-    bool FStartsOnNewLine = true;
-
-private:
     // Hands out the next piece of FTaken, refilled when it runs out from
     // FTakenOver or else from the thread; false when nothing waits.
     bool PullChunk();
@@ -113,9 +97,6 @@ private:
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
-    // Puts the decoded line into ConsoleOutput: a new entry when it starts a
-    // new line, else in place of the last one.
-    void KeepLine(const String& Text);
     // Whether the unfinished line is worth publishing at the end of a drain
     // while more bytes wait.
     bool LineWorthPublishing() const;
@@ -124,20 +105,13 @@ private:
     // run changed under it (a handler stopped or restarted the run) stops.
     unsigned FRun = 0;
     bool FDraining = false;
-    // Set while the line has changed (or a new one started) since its last
-    // publish, which waits for the end of the drain.
-    bool FLinePending = false;
-    // Bytes scanned since the line was last published.
-    std::size_t FScannedSincePublish = 0;
     // The piece being parsed, where it lies in FTaken: FChunkSize bytes at
     // FChunk, scanned up to FChunkPosition; FRawPending until its OnRawRead
     // has been raised.
     char* FChunk = nullptr;
-    Cardinal FChunkSize = 0;
-    Cardinal FChunkPosition = 0;
+    std::size_t FChunkSize = 0;
+    std::size_t FChunkPosition = 0;
     bool FRawPending = false;
-    // The start of a character that the last piece did not complete.
-    AnsiString FRawTail;
     // Bytes taken from the thread, handed out as pieces from FTakenStart on.
     // The pieces are parsed where they lie, so only PullChunk changes FTaken,
     // once its last piece has been parsed.
@@ -147,12 +121,11 @@ private:
     // whether the thread's end still has to be reported.
     AnsiString FTakenOver;
     bool FFinishPending = false;
-    // The text of FCurrentLine.
-    std::unique_ptr<TLineDecoder> FDecoder;
-    // Whether ConsoleOutput's last entry holds the line's last decoded text,
-    // as the reader left it when the list had FKeptChanges changes.
-    bool FLineKept = false;
-    std::uint64_t FKeptChanges = 0;
+    // Line assembly, and what becomes of its lines (ConsoleOutput, OnRead).
+    std::unique_ptr<TLinePublisher> FPublisher;
+    std::unique_ptr<TLineAssembler> FAssembler;
+    // The raw text's character tail.
+    std::unique_ptr<TRawTextSplitter> FRawText;
 };
 
 }  // namespace cps

@@ -1,0 +1,41 @@
+#include "LinePublisher.h"
+
+namespace cps {
+
+TLinePublisher::TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead)
+    : FOwner(Owner), FConsoleOutput(ConsoleOutput), FOnRead(OnRead)
+{
+}
+
+void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)
+{
+    // Nobody sees the text when no handler is set and the owner keeps its
+    // own data: it is then not decoded at all.
+    static const String kUnseen;
+    const bool Kept = !FOwner.OwnerData();
+    const String& Text = Kept || FOnRead ? FDecoder.Decode(Line) : kUnseen;
+    if (Kept)
+        KeepLine(Text, StartsOnNewLine);
+    else
+        FLineKept = false;  // the list no longer holds the text decoded last
+    if (FOnRead)
+        FOnRead(FOwner.EventSender(), Text, StartsOnNewLine);
+}
+
+void TLinePublisher::KeepLine(const String& Text, bool StartsOnNewLine)
+{
+    const Integer Count = FConsoleOutput.Count();
+    if (StartsOnNewLine || Count == 0) {
+        FConsoleOutput.Add(Text);
+    } else if (FLineKept && FConsoleOutput.Changes() == FKeptChanges) {
+        // The last entry is the text decoded before, which nobody has
+        // changed since: only what the decoder changed is written.
+        FConsoleOutput.PutTail(Count - 1, Text, FDecoder.Unchanged());
+    } else {
+        FConsoleOutput.Put(Count - 1, Text);
+    }
+    FLineKept = true;
+    FKeptChanges = FConsoleOutput.Changes();
+}
+
+}  // namespace cps
