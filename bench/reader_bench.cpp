@@ -198,7 +198,7 @@ void BM_LineAssembly_64MiB_80ByteLines(benchmark::State& State)
                 Assembler.Feed(Piece.data(), Piece.size(), Position);
             }
         }
-        Assembler.Publish();
+        Assembler.EmitLine();
         benchmark::DoNotOptimize(Characters);
         State.counters["lines"] = static_cast<double>(Lines);
     }

@@ -80,14 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Chunk.assign(Stream, At, Count);
         std::size_t Position = 0;
         Check(Assembler.Feed(Chunk.data(), Count, Position) && Position == Count, "the whole chunk is scanned");
-        Assembler.Publish();
+        Assembler.EmitLine();
         At += Count;
         Check(Assembler.Cursor() <= Assembler.Line().size(), "cursor inside the line");
         Check(Chunk.find('\0') == std::string::npos && Chunk.find('\a') == std::string::npos,
               "NUL and BEL become spaces in the parse buffer");
     }
     if (!Assembler.Line().empty())
-        Assembler.Publish();
+        Assembler.EmitLine();
 
     std::vector<String> Output;
     for (Integer I = 0; I < ConsoleOutput.Count(); ++I)

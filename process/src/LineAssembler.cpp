@@ -65,20 +65,20 @@ bool TLineAssembler::Feed(char* Data, std::size_t Count, std::size_t& Position)
             Data[I] = ' ';
             continue;
         }
-        Write(Data + RunStart, I - RunStart);
+        FlushRun(Data + RunStart, I - RunStart);
         RunStart = I + 1;
         switch (Byte) {
         case 0x08:
             Backspace();
             break;
         case 0x09:
-            Tab();
+            PutTab();
             break;
         case 0x0A:
             // Moved on first: if the sink raises, the scan resumes behind the LF.
             Position = I + 1;
             Unpublished = I + 1;
-            if (!Publish(true))
+            if (!EmitLine(true))
                 return false;
             break;
         default:  // 0x0D
@@ -86,13 +86,13 @@ bool TLineAssembler::Feed(char* Data, std::size_t Count, std::size_t& Position)
             break;
         }
     }
-    Write(Data + RunStart, Count - RunStart);
+    FlushRun(Data + RunStart, Count - RunStart);
     FFedSincePublish += Count - Unpublished;
     Position = Count;
     return true;
 }
 
-bool TLineAssembler::Publish(bool LineEnded)
+bool TLineAssembler::EmitLine(bool LineEnded)
 {
     // After an LF the new line is owed a publish (the placeholder).
     FPublishOwed = LineEnded;
@@ -136,7 +136,7 @@ void TLineAssembler::Reset()
     FFedSincePublish = 0;
 }
 
-void TLineAssembler::Write(const char* Text, std::size_t Count)
+void TLineAssembler::FlushRun(const char* Run, std::size_t Count)
 {
     if (Count == 0)
         return;
@@ -150,15 +150,15 @@ void TLineAssembler::Write(const char* Text, std::size_t Count)
     // Overwrites what lies under the cursor and appends the rest, so that no
     // byte of the line is filled before it is written.
     const std::size_t Overwritten = std::min(Count, FLine.size() - FCursor);
-    std::memcpy(FLine.data() + FCursor, Text, Overwritten);
-    FLine.append(Text + Overwritten, Count - Overwritten);
+    std::memcpy(FLine.data() + FCursor, Run, Overwritten);
+    FLine.append(Run + Overwritten, Count - Overwritten);
     FCursor += Count;
 }
 
-void TLineAssembler::Tab()
+void TLineAssembler::PutTab()
 {
     static constexpr char kTab[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    Write(kTab, sizeof kTab);
+    FlushRun(kTab, sizeof kTab);
 }
 
 void TLineAssembler::Backspace()

@@ -44,11 +44,11 @@ public:
     // resumes behind the line that was published. False when the sink's
     // call stopped the assembler (Stop, Reset): the scan ends there.
     bool Feed(char* Data, std::size_t Count, std::size_t& Position);
-    // Publishes the line; LineEnded starts a new one. The state moves on
-    // also when the sink raises, unless its call stopped the assembler.
-    // False when it did.
-    bool Publish(bool LineEnded = false);
-    // Ends the work in progress: a Feed or Publish whose sink call stopped
+    // Publishes the line; LineEnded (an LF) starts a new one. The state
+    // moves on also when the sink raises, unless its call stopped the
+    // assembler. False when it did.
+    bool EmitLine(bool LineEnded = false);
+    // Ends the work in progress: a Feed or EmitLine whose sink call stopped
     // the assembler returns false once that call returns, leaving the line's
     // state alone.
     void Stop() { ++FStops; }
@@ -57,10 +57,11 @@ public:
     void Reset();
 
     // The edits the control bytes make.
-    // Text at the cursor, overwriting what lies there and extending the line.
-    void Write(const char* Text, std::size_t Count);
+    // The Count bytes of Run at the cursor, overwriting what lies there and
+    // extending the line.
+    void FlushRun(const char* Run, std::size_t Count);
     // Eight spaces at the cursor.
-    void Tab();
+    void PutTab();
     // The cursor one byte back, not below 0.
     void Backspace();
     // The cursor to the line's start.
@@ -76,7 +77,7 @@ public:
     std::size_t FedSincePublish() const { return FFedSincePublish; }
 
 private:
-    // Publish's step after the sink: a new line starts, or the next text
+    // EmitLine's step after the sink: a new line starts, or the next text
     // replaces this one.
     void Delivered(bool LineEnded);
 

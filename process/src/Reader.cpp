@@ -155,7 +155,7 @@ void TReader::DrainThreadBuffer()
         // (and copied) again for each of them. Every line's final text and
         // the append/replace order stay the same.
         if (FAssembler->PublishOwed() && (!MoreWaiting || LineWorthPublishing())) {
-            if (!FAssembler->Publish())
+            if (!FAssembler->EmitLine())
                 return;
         }
     } catch (...) {
@@ -227,7 +227,7 @@ void TReader::FinishRun()
         // The stream ended inside a character: its bytes go as they are.
         FlushRawTail();
         if (FRun == Run && !FAssembler->Line().empty())
-            FAssembler->Publish();
+            FAssembler->EmitLine();
     } catch (...) {
         if (FRun == Run)
             FCreateProcess.ReaderThreadFinished(*this);

@@ -37,13 +37,13 @@ public:
     {
         std::size_t Position = 0;
         Assembler.Feed(Chunk.data(), Chunk.size(), Position);
-        Assembler.Publish();
+        Assembler.EmitLine();
     }
     // Publishes the unfinished line as the end of a read thread does.
     void FinishLine()
     {
         if (!Assembler.Line().empty())
-            Assembler.Publish();
+            Assembler.EmitLine();
     }
     AnsiString CurrentLine() const { return AnsiString(Assembler.Line()); }
     Integer CursorPosition() const { return static_cast<Integer>(Assembler.Cursor()); }
