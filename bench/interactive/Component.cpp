@@ -1,0 +1,94 @@
+#include "Component.h"
+
+#include <chrono>
+
+#include <platform/Application.h>
+#include <platform/Text.h>
+
+using namespace cps;
+
+namespace interactive {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// Pumps the application's queue until Done is set; false when the deadline
+// passed first.
+bool PumpUntil(const bool& Done)
+{
+    const auto Until = Clock::now() + kDeadline;
+    while (!Done)
+        if (!Application->HandleMessage(Until))
+            return Done;
+    return true;
+}
+
+}  // namespace
+
+TComponentStarts::TComponentStarts(TChildKind Kind, bool Redirect) : FKind(Kind), FRedirect(Redirect)
+{
+    FProcess.SetCommandLine(ChildCommandLine(Kind));
+    FProcess.SetConsoleOptions(Redirect ? TConsoleOptions{coOwnerData, coRedirect} : TConsoleOptions{});
+    FProcess.SetWaitForTerminate(true);
+    const String Expected = Utf8ToString(OneLineText());
+    // After the LF the new, empty line is published too.
+    FProcess.SetOnRead([this, Expected](TObject*, const String& S, bool) {
+        if (!S.empty())
+            FLines += S == Expected ? 1 : 100;
+    });
+    FProcess.OnTerminate = [this](TObject*, Cardinal Code) {
+        FExitCode = Code;
+        FEnded = true;
+    };
+}
+
+bool TComponentStarts::Start(double& RunSeconds)
+{
+    FLines = 0;
+    FEnded = false;
+    const auto Before = Clock::now();
+    try {
+        FProcess.Run();
+    } catch (...) {
+        return false;
+    }
+    RunSeconds = std::chrono::duration<double>(Clock::now() - Before).count();
+    if (!PumpUntil(FEnded))
+        return false;
+    return FLines == (FRedirect && FKind == ckOneLine ? 1 : 0) && FExitCode == 0;
+}
+
+TComponentEcho::TComponentEcho()
+{
+    FProcess.SetCommandLine(ChildCommandLine(ckEcho));
+    FProcess.SetConsoleOptions({coOwnerData, coRedirect});
+    FProcess.SetOnRead([this](TObject*, const String& S, bool) { FReceived = FReceived || S == FExpected; });
+    FProcess.OnTerminate = [this](TObject*, Cardinal) { FEnded = true; };
+    try {
+        FProcess.Run();
+        FStarted = true;
+    } catch (...) {
+    }
+}
+
+TComponentEcho::~TComponentEcho()
+{
+    if (!FStarted)
+        return;
+    try {
+        FProcess.Terminate();
+        PumpUntil(FEnded);
+    } catch (...) {
+    }
+}
+
+bool TComponentEcho::RoundTrip(const char* Line, std::size_t Size)
+{
+    FExpected = Utf8ToString(std::string(Line, Size - 1));
+    FReceived = false;
+    return FProcess.Write(AnsiString(Line, Size)) && PumpUntil(FReceived);
+}
+
+}  // namespace interactive

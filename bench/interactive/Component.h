@@ -1,0 +1,50 @@
+// The component doing what the plain loops of Plain.h do.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include <process/ConsoleProcess.h>
+
+#include "Plain.h"
+
+namespace interactive {
+
+// Starts the child again and again through one TConsoleProcess, each time
+// until its OnTerminate (with Redirect its output read to its end first).
+class TComponentStarts {
+public:
+    TComponentStarts(TChildKind Kind, bool Redirect);
+    // One start; false when it failed or the output was not the expected one.
+    // RunSeconds receives the time spent in Run() alone.
+    bool Start(double& RunSeconds);
+
+private:
+    cps::TConsoleProcess FProcess{nullptr};
+    TChildKind FKind;
+    bool FRedirect;
+    int FLines = 0;
+    cps::Cardinal FExitCode = 0;
+    bool FEnded = false;
+};
+
+// The echoing child run by the component: a line written with Write comes
+// back as a line event.
+class TComponentEcho {
+public:
+    TComponentEcho();
+    ~TComponentEcho();
+    bool Started() const { return FStarted; }
+    // Line holds Size - 1 characters and an LF; true once the line event with
+    // those characters has been raised.
+    bool RoundTrip(const char* Line, std::size_t Size);
+
+private:
+    cps::TConsoleProcess FProcess{nullptr};
+    cps::String FExpected;
+    bool FReceived = false;
+    bool FEnded = false;
+    bool FStarted = false;
+};
+
+}  // namespace interactive

@@ -1,0 +1,324 @@
+// Interactive speed of the component beside plain system calls, in one run:
+// how many children it starts per second and how fast a line written to an
+// echoing child comes back as a line event. Each round runs every plain loop
+// and the component in turn, so that a change in the machine's load moves
+// both; ratios are taken within a round and the figures are medians over the
+// rounds. System calls are counted in a traced run of their own (where the
+// system offers a count), since tracing slows everything down.
+//
+//   cps_interactive [--rounds N] [--starts N] [--trips N] [--smoke]
+//
+// The children: `true`, one that prints one 32-byte line (`echo`), and `cat`
+// natively; the test child's exit, out and echo modes on Windows. The exit
+// code is 1 when a start or a round trip failed, not when a goal is missed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "Plain.h"
+
+using namespace interactive;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TOptions {
+    int Rounds = 5;
+    int Starts = 200;
+    int Trips = 2000;
+    int CountedStarts = 20;
+    int CountedTrips = 200;
+};
+
+double Median(std::vector<double> Values)
+{
+    if (Values.empty())
+        return -1;
+    std::sort(Values.begin(), Values.end());
+    const std::size_t Middle = Values.size() / 2;
+    return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+double Percentile(std::vector<double> Values, double Fraction)
+{
+    if (Values.empty())
+        return -1;
+    std::sort(Values.begin(), Values.end());
+    const auto Index = static_cast<std::size_t>(Fraction * static_cast<double>(Values.size() - 1) + 0.5);
+    return Values[std::min(Index, Values.size() - 1)];
+}
+
+double Seconds(Clock::time_point From, Clock::time_point To) { return std::chrono::duration<double>(To - From).count(); }
+
+const char kLine[] = "0123456789abcdefghijklmnopqrstu\n";
+static_assert(sizeof kLine - 1 == kLineBytes);
+
+// What one series of one round measured.
+struct TSeries {
+    double PerSecond = -1;         // operations per second
+    std::vector<double> Each;      // seconds of each operation
+    std::vector<double> RunEach;   // seconds in Run() (component starts)
+    double Switches = -1;          // context switches per operation
+    bool Failed = false;
+};
+
+// Times Count calls of Operation, which sets its argument to the seconds of
+// Run() when it has one.
+TSeries Measure(int Count, const std::function<bool(double&)>& Operation)
+{
+    TSeries Series;
+    const std::int64_t SwitchesBefore = ContextSwitches();
+    const auto Start = Clock::now();
+    for (int I = 0; I < Count; ++I) {
+        double RunSeconds = -1;
+        const auto Before = Clock::now();
+        if (!Operation(RunSeconds)) {
+            Series.Failed = true;
+            return Series;
+        }
+        Series.Each.push_back(Seconds(Before, Clock::now()));
+        if (RunSeconds >= 0)
+            Series.RunEach.push_back(RunSeconds);
+    }
+    Series.PerSecond = Count / Seconds(Start, Clock::now());
+    const std::int64_t SwitchesAfter = ContextSwitches();
+    if (SwitchesBefore >= 0)
+        Series.Switches = static_cast<double>(SwitchesAfter - SwitchesBefore) / Count;
+    return Series;
+}
+
+// The start cases: which child, redirected or not.
+struct TStartCase {
+    const char* Name;
+    const char* Mode;  // for the traced runs: plain-MODE and component-MODE
+    TChildKind Kind;
+    bool Redirect;
+};
+constexpr TStartCase kStartCases[] = {
+    {"child true, not redirected", "true", ckTrue, false},
+    {"child true, redirected", "true-redirected", ckTrue, true},
+    {"child printing one line, redirected", "line-redirected", ckOneLine, true},
+};
+
+std::function<bool(double&)> PlainStarter(const TStartCase& Case)
+{
+    return [Case](double&) { return PlainStart(Case.Kind, Case.Redirect); };
+}
+
+// What a traced run (--traced MODE COUNT) does between its marks.
+int TracedMode(const std::string& Mode, int Count)
+{
+    for (const TStartCase& Case : kStartCases) {
+        if (Mode == std::string("plain-") + Case.Mode) {
+            PlainStart(Case.Kind, Case.Redirect);
+            MarkCounting(true);
+            for (int I = 0; I < Count; ++I)
+                if (!PlainStart(Case.Kind, Case.Redirect))
+                    return 1;
+            MarkCounting(false);
+            return 0;
+        }
+        if (Mode == std::string("component-") + Case.Mode) {
+            TComponentStarts Starts(Case.Kind, Case.Redirect);
+            double Run = 0;
+            Starts.Start(Run);
+            MarkCounting(true);
+            for (int I = 0; I < Count; ++I)
+                if (!Starts.Start(Run))
+                    return 1;
+            MarkCounting(false);
+            return 0;
+        }
+    }
+    if (Mode == "plain-trip") {
+        const auto Echo = StartPlainEcho();
+        if (!Echo || !Echo->RoundTrip(kLine, kLineBytes))
+            return 1;
+        MarkCounting(true);
+        for (int I = 0; I < Count; ++I)
+            if (!Echo->RoundTrip(kLine, kLineBytes))
+                return 1;
+        MarkCounting(false);
+        return 0;
+    }
+    if (Mode == "component-trip") {
+        TComponentEcho Echo;
+        if (!Echo.Started() || !Echo.RoundTrip(kLine, kLineBytes))
+            return 1;
+        MarkCounting(true);
+        for (int I = 0; I < Count; ++I)
+            if (!Echo.RoundTrip(kLine, kLineBytes))
+                return 1;
+        MarkCounting(false);
+        return 0;
+    }
+    return 2;
+}
+
+std::string Format(const char* Pattern, double Value)
+{
+    if (Value < 0)
+        return "n/a";
+    char Text[64];
+    std::snprintf(Text, sizeof Text, Pattern, Value);
+    return Text;
+}
+
+struct TGoal {
+    std::string What;
+    double Value;
+    double Bound;
+    bool AtMost;
+};
+
+void PrintGoals(const std::vector<TGoal>& Goals)
+{
+    std::printf("\n%-64s %9s\n", "goal", "measured");
+    for (const TGoal& Goal : Goals) {
+        if (Goal.Value < 0) {
+            std::printf("%-64s %9s\n", Goal.What.c_str(), "n/a");
+            continue;
+        }
+        const bool Met = Goal.AtMost ? Goal.Value <= Goal.Bound : Goal.Value >= Goal.Bound;
+        std::printf("%-64s %9.2f %s\n", Goal.What.c_str(), Goal.Value, Met ? "met" : "MISSED");
+    }
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& Options)
+{
+    for (int I = 1; I < argc; ++I) {
+        const std::string Arg = argv[I];
+        const bool HasValue = I + 1 < argc;
+        if (Arg == "--smoke") {
+            Options = TOptions{1, 5, 20, 3, 10};
+        } else if (Arg == "--rounds" && HasValue) {
+            Options.Rounds = std::max(1, std::atoi(argv[++I]));
+        } else if (Arg == "--starts" && HasValue) {
+            Options.Starts = std::max(1, std::atoi(argv[++I]));
+        } else if (Arg == "--trips" && HasValue) {
+            Options.Trips = std::max(1, std::atoi(argv[++I]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--rounds N] [--starts N] [--trips N] [--smoke]\n", argv[0]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--traced") == 0)
+        return TracedMode(argv[2], std::atoi(argv[3]));
+    TOptions Options;
+    if (!ParseOptions(argc, argv, Options))
+        return 2;
+
+    constexpr std::size_t kCases = std::size(kStartCases);
+    // Per case and round: plain and component figures.
+    std::vector<double> PlainRate[kCases], ComponentRate[kCases], RateRatio[kCases];
+    std::vector<double> PlainP50[kCases], ComponentP50[kCases], RunP50[kCases];
+    std::vector<double> PlainSwitches[kCases], ComponentSwitches[kCases];
+    std::vector<double> TripP50[2], TripP99[2], TripSwitches[2], TripP99Ratio;
+    bool Failed = false;
+
+    for (int Round = 0; Round < Options.Rounds; ++Round) {
+        for (std::size_t C = 0; C < kCases; ++C) {
+            const TStartCase& Case = kStartCases[C];
+            TComponentStarts Starts(Case.Kind, Case.Redirect);
+            const TSeries Plain = Measure(Options.Starts, PlainStarter(Case));
+            const TSeries Component =
+                Measure(Options.Starts, [&](double& RunSeconds) { return Starts.Start(RunSeconds); });
+            if (Plain.Failed || Component.Failed) {
+                std::fprintf(stderr, "%s: %s failed\n", Case.Name, Plain.Failed ? "the plain start" : "the component");
+                Failed = true;
+                continue;
+            }
+            PlainRate[C].push_back(Plain.PerSecond);
+            ComponentRate[C].push_back(Component.PerSecond);
+            RateRatio[C].push_back(Component.PerSecond / Plain.PerSecond);
+            PlainP50[C].push_back(Median(Plain.Each));
+            ComponentP50[C].push_back(Median(Component.Each));
+            RunP50[C].push_back(Median(Component.RunEach));
+            PlainSwitches[C].push_back(Plain.Switches);
+            ComponentSwitches[C].push_back(Component.Switches);
+        }
+        const auto PlainEcho = StartPlainEcho();
+        TComponentEcho ComponentEcho;
+        if (!PlainEcho || !ComponentEcho.Started()) {
+            std::fprintf(stderr, "the echoing child could not be started\n");
+            Failed = true;
+        } else {
+            const TSeries Trips[2] = {
+                Measure(Options.Trips, [&](double&) { return PlainEcho->RoundTrip(kLine, kLineBytes); }),
+                Measure(Options.Trips, [&](double&) { return ComponentEcho.RoundTrip(kLine, kLineBytes); }),
+            };
+            for (int Which = 0; Which < 2; ++Which) {
+                if (Trips[Which].Failed) {
+                    std::fprintf(stderr, "%s round trip failed\n", Which ? "the component's" : "a plain");
+                    Failed = true;
+                    continue;
+                }
+                TripP50[Which].push_back(Median(Trips[Which].Each));
+                TripP99[Which].push_back(Percentile(Trips[Which].Each, 0.99));
+                TripSwitches[Which].push_back(Trips[Which].Switches);
+            }
+            if (!Trips[0].Failed && !Trips[1].Failed)
+                TripP99Ratio.push_back(TripP99[1].back() / TripP99[0].back());
+        }
+        std::fprintf(stderr, "round %d of %d done\n", Round + 1, Options.Rounds);
+    }
+
+    double PlainCalls[kCases], ComponentCalls[kCases];
+    for (std::size_t C = 0; C < kCases; ++C) {
+        PlainCalls[C] = SystemCallsPerOperation((std::string("plain-") + kStartCases[C].Mode).c_str(), Options.CountedStarts);
+        ComponentCalls[C] =
+            SystemCallsPerOperation((std::string("component-") + kStartCases[C].Mode).c_str(), Options.CountedStarts);
+    }
+    const double TripCalls[2] = {SystemCallsPerOperation("plain-trip", Options.CountedTrips),
+                                 SystemCallsPerOperation("component-trip", Options.CountedTrips)};
+
+    std::printf("Starts: medians of %d rounds of %d starts each (one component for all starts of a round)\n\n",
+                Options.Rounds, Options.Starts);
+    std::printf("%-38s %9s %9s %6s %9s %9s %9s %7s %7s %7s %7s\n", "case", "plain/s", "comp./s", "ratio",
+                "plain p50", "comp. p50", "Run() p50", "csw pl.", "csw co.", "sys pl.", "sys co.");
+    for (std::size_t C = 0; C < kCases; ++C) {
+        std::printf("%-38s %9s %9s %6s %9s %9s %9s %7s %7s %7s %7s\n", kStartCases[C].Name,
+                    Format("%.0f", Median(PlainRate[C])).c_str(), Format("%.0f", Median(ComponentRate[C])).c_str(),
+                    Format("%.2f", Median(RateRatio[C])).c_str(), Format("%.0f us", Median(PlainP50[C]) * 1e6).c_str(),
+                    Format("%.0f us", Median(ComponentP50[C]) * 1e6).c_str(),
+                    Format("%.0f us", Median(RunP50[C]) * 1e6).c_str(), Format("%.1f", Median(PlainSwitches[C])).c_str(),
+                    Format("%.1f", Median(ComponentSwitches[C])).c_str(), Format("%.1f", PlainCalls[C]).c_str(),
+                    Format("%.1f", ComponentCalls[C]).c_str());
+    }
+    std::printf("(csw: context switches of this process per start, all threads; sys: its system calls per start,\n"
+                "counted in a traced run; the children's own are in neither)\n");
+
+    std::printf("\nRound trips: a %zu-byte line written, echoed, received; medians of %d rounds of %d\n\n", kLineBytes,
+                Options.Rounds, Options.Trips);
+    std::printf("%-38s %9s %9s %7s %7s\n", "reader", "p50", "p99", "csw", "sys");
+    const char* const TripNames[2] = {"plain blocking two-pipe loop", "component (Write -> OnRead)"};
+    for (int Which = 0; Which < 2; ++Which)
+        std::printf("%-38s %9s %9s %7s %7s\n", TripNames[Which], Format("%.1f us", Median(TripP50[Which]) * 1e6).c_str(),
+                    Format("%.1f us", Median(TripP99[Which]) * 1e6).c_str(),
+                    Format("%.2f", Median(TripSwitches[Which])).c_str(), Format("%.1f", TripCalls[Which]).c_str());
+
+    PrintGoals({
+        {"starts/s, one-line child, redirected: component / plain >= 0.9", Median(RateRatio[2]), 0.9, false},
+        {"starts/s, child true, not redirected: component / plain >= 0.9", Median(RateRatio[0]), 0.9, false},
+        {"Run() p50, redirected, in ms <= 0.5", Median(RunP50[2]) * 1e3, 0.5, true},
+        {"system calls per redirected start <= 40", ComponentCalls[2], 40, true},
+        {"round trip: context switches <= 3", Median(TripSwitches[1]), 3, true},
+        {"round trip: system calls <= 8", TripCalls[1], 8, true},
+        {"round trip p99: component / plain <= 1.2", Median(TripP99Ratio), 1.2, true},
+    });
+    return Failed ? 1 : 0;
+}
