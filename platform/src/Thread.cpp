@@ -32,27 +32,37 @@ void TThread::Start()
 {
     if (FStarted.load())
         throw Exception(u"Cannot start a thread that has already been started");
-    FNative->Done = os::CreateManualResetEvent();
-    if (FNative->Done == 0)
-        RaiseLastOSError(u"CreateEvent");
-    Cardinal Id = 0;
+    // Only a thread that stays can be waited for; one that frees itself
+    // needs no event.
+    if (!FFreeOnTerminate.load()) {
+        FNative->Done = os::CreateManualResetEvent();
+        if (FNative->Done == 0)
+            RaiseLastOSError(u"CreateEvent");
+    }
+    // Everything is in place before the thread runs: once it does, it may
+    // end and (FreeOnTerminate) delete this object before StartThread returns.
+    FStarted.store(true);
+    FNative->Thread = native::NewThread();
     try {
-        FNative->Thread = native::CreateParkedThread([](void* Self) { static_cast<TThread*>(Self)->ThreadMain(); },
-                                                     this, Id);
+        native::StartThread(
+            FNative->Thread, [](void* Self) { static_cast<TThread*>(Self)->ThreadMain(); }, this, FPriority);
     } catch (...) {
+        native::FreeUnstartedThread(FNative->Thread);
+        FNative->Thread = nullptr;
+        FStarted.store(false);
         CloseAndClear(FNative->Done);
         throw;
     }
-    FThreadID.store(Id);
-    if (FPriority != tpNormal)
-        native::SetThreadPriority(FNative->Thread, FPriority);
-    FStarted.store(true);
-    native::ResumeThread(FNative->Thread);
 }
 
 void TThread::Terminate()
 {
     FTerminated.store(true);
+}
+
+Cardinal TThread::ThreadID() const
+{
+    return FStarted.load() ? native::ThreadId(FNative->Thread) : 0;
 }
 
 void TThread::SetPriority(TThreadPriority Value)
@@ -66,6 +76,8 @@ void TThread::WaitFor()
 {
     if (!FStarted.load())
         throw Exception(u"Cannot wait for a thread that has not been started");
+    if (FNative->Done == 0)
+        throw Exception(u"Cannot wait for a thread that frees itself");
     if (native::IsCurrentThread(FNative->Thread))
         throw Exception(u"A thread cannot wait for its own end");
     if (IsMainThread()) {
@@ -110,7 +122,8 @@ void TThread::ThreadMain()
     // From here on the object may be deleted by whoever sees Finished(); its
     // destructor joins this thread before the members go away.
     FFinished.store(true);
-    os::SetEvent(FNative->Done);
+    if (FNative->Done != 0)
+        os::SetEvent(FNative->Done);
 }
 
 void TCustomThread::NameThreadForDebugging(const String& Name)

@@ -1,5 +1,5 @@
-// What each backend provides for TThread: an OS thread that is created parked,
-// so that its creator can finish setting it up before it runs.
+// What each backend provides for TThread: an OS thread whose record exists
+// before it runs, so that the thread can find itself in it from its first step.
 #pragma once
 
 #include <platform/Thread.h>
@@ -11,10 +11,18 @@ namespace native {
 class TNativeThread;  // defined by the backend
 using TThreadEntry = void (*)(void* Arg);
 
-// Creates a thread that will run Entry(Arg) once resumed; ThreadID is its OS
-// id. Raises EOSError when no thread can be created.
-TNativeThread* CreateParkedThread(TThreadEntry Entry, void* Arg, Cardinal& ThreadID);
-void ResumeThread(TNativeThread* Thread);
+// The record of a thread that does not run yet; StartThread runs it.
+TNativeThread* NewThread();
+// Frees the record of a thread that never ran (its start failed).
+void FreeUnstartedThread(TNativeThread* Thread);
+// Creates the OS thread and lets it run at once: it sets its own priority
+// and calls Entry(Arg), without waiting for its creator. Raises EOSError when
+// no thread can be created. Once it has returned, Entry may have run to its
+// end and freed everything it owns.
+void StartThread(TNativeThread* Thread, TThreadEntry Entry, void* Arg, TThreadPriority Priority);
+// The OS thread id; waits for the new thread to tell it where the system
+// hands it to the thread itself only.
+Cardinal ThreadId(TNativeThread* Thread);
 // Best effort: a raise the system does not permit is dropped.
 void SetThreadPriority(TNativeThread* Thread, TThreadPriority Priority);
 bool IsCurrentThread(const TNativeThread* Thread);
@@ -28,7 +36,7 @@ void NameCurrentThread(const String& Name);
 
 struct TThread::TNative {
     native::TNativeThread* Thread = nullptr;
-    THandle Done = 0;  // set once the thread has finished (not for FreeOnTerminate)
+    THandle Done = 0;  // set once the thread has finished; only for one that can be waited for
 };
 
 }  // namespace cps

@@ -1,7 +1,8 @@
 // Worker threads with the life cycle the component relies on.
 //
 // - A thread is created suspended and runs only after Start(), so that the
-//   creator can assign OnTerminate first.
+//   creator can assign OnTerminate first. Start() does not wait for the new
+//   thread to run; it has its priority before its body begins.
 // - Execute() runs only if Terminate() has not been called before the thread
 //   began; an exception escaping Execute() is kept in FatalException() and not
 //   reported, and the thread then ends normally.
@@ -50,7 +51,8 @@ public:
     bool Finished() const { return FFinished.load(); }
     // Blocks until the thread has finished. From the main thread it keeps
     // pumping the application's queue, so that OnTerminate can run meanwhile.
-    // Not allowed with FreeOnTerminate (the object may be gone).
+    // Not allowed with FreeOnTerminate (the object may be gone), nor for a
+    // thread started with it set.
     void WaitFor();
 
     void SetFreeOnTerminate(bool Value) { FFreeOnTerminate.store(Value); }
@@ -58,8 +60,9 @@ public:
     // Takes effect at Start() when set before, at once when set later.
     void SetPriority(TThreadPriority Value);
     TThreadPriority Priority() const { return FPriority; }
-    // The OS thread id, 0 before Start().
-    Cardinal ThreadID() const { return FThreadID.load(); }
+    // The OS thread id, 0 before Start(); right after Start() it may wait
+    // for the new thread to have taken its first step.
+    Cardinal ThreadID() const;
     std::exception_ptr FatalException() const { return FFatalException; }
 
     // Main thread only (read there before the callback is made).
@@ -76,7 +79,6 @@ private:
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FFreeOnTerminate{false};
     std::atomic<bool> FStarted{false};
-    std::atomic<Cardinal> FThreadID{0};
     TThreadPriority FPriority = tpNormal;
     std::exception_ptr FFatalException;
 };

@@ -1,5 +1,7 @@
-// Threads are pthreads. Priorities are nice values relative to the one the
-// thread started with (the creator's): tpLower is one step nicer.
+// Threads are pthreads, running from their creation. Priorities are nice
+// values relative to the one the thread started with (the creator's): tpLower
+// is one step nicer; each thread sets its own start priority, so that its
+// creator never waits for it.
 #include "ThreadNative.h"
 
 #include <pthread.h>
@@ -7,9 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 
 #include <platform/Errors.h>
 #include <platform/Text.h>
@@ -23,39 +24,18 @@ public:
     TThreadEntry Entry = nullptr;
     void* Arg = nullptr;
     pthread_t Thread{};
-    pid_t Tid = 0;
+    // The priority asked for; the thread applies it itself before its entry.
+    std::atomic<TThreadPriority> Priority{tpNormal};
+    // Written by the thread before it publishes Tid.
     int BaseNice = 0;
-
-    // The start-up handshake: the thread reports its id, then waits to be resumed.
-    std::mutex Lock;
-    std::condition_variable Changed;
-    bool Reported = false;
-    bool Resumed = false;
+    // The kernel's id, published by the thread once its priority is set.
+    std::atomic<pid_t> Tid{0};
 };
 
 namespace {
 
-void* ThreadStart(void* Arg)
-{
-    auto* Self = static_cast<TNativeThread*>(Arg);
-    TThreadEntry Entry;
-    void* EntryArg;
-    {
-        std::unique_lock Lock(Self->Lock);
-        Self->Tid = gettid();
-        errno = 0;
-        const int Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(Self->Tid));
-        Self->BaseNice = errno == 0 ? Nice : 0;
-        Self->Reported = true;
-        Self->Changed.notify_all();
-        Self->Changed.wait(Lock, [Self] { return Self->Resumed; });
-        Entry = Self->Entry;
-        EntryArg = Self->Arg;
-    }
-    // Self may be freed by the entry (a thread that deletes itself).
-    Entry(EntryArg);
-    return nullptr;
-}
+// The record of the thread running here; none in threads not made here.
+thread_local const TNativeThread* CurrentThread = nullptr;
 
 int NiceFor(int Base, TThreadPriority Priority)
 {
@@ -72,42 +52,65 @@ int NiceFor(int Base, TThreadPriority Priority)
     return std::clamp(Nice, -20, 19);
 }
 
-}  // namespace
-
-TNativeThread* CreateParkedThread(TThreadEntry Entry, void* Arg, Cardinal& ThreadID)
+void* ThreadStart(void* Arg)
 {
-    auto* Thread = new TNativeThread;
-    Thread->Entry = Entry;
-    Thread->Arg = Arg;
-    const int Error = pthread_create(&Thread->Thread, nullptr, ThreadStart, Thread);
-    if (Error != 0) {
-        delete Thread;
-        RaiseOSError(static_cast<Cardinal>(Error), u"pthread_create");
-    }
-    std::unique_lock Lock(Thread->Lock);
-    Thread->Changed.wait(Lock, [Thread] { return Thread->Reported; });
-    ThreadID = static_cast<Cardinal>(Thread->Tid);
-    return Thread;
+    auto* Self = static_cast<TNativeThread*>(Arg);
+    CurrentThread = Self;
+    // A new thread starts with its creator's nice value; PRIO_PROCESS with 0
+    // is the calling thread.
+    errno = 0;
+    const int Nice = getpriority(PRIO_PROCESS, 0);
+    Self->BaseNice = errno == 0 ? Nice : 0;
+    const TThreadPriority Wanted = Self->Priority.load();
+    if (Wanted != tpNormal)
+        setpriority(PRIO_PROCESS, 0, NiceFor(Self->BaseNice, Wanted));
+    Self->Tid.store(gettid());
+    Self->Tid.notify_all();
+    // Self may be freed by the entry (a thread that deletes itself).
+    const TThreadEntry Entry = Self->Entry;
+    Entry(Self->Arg);
+    return nullptr;
 }
 
-void ResumeThread(TNativeThread* Thread)
+}  // namespace
+
+TNativeThread* NewThread() { return new TNativeThread; }
+
+void FreeUnstartedThread(TNativeThread* Thread) { delete Thread; }
+
+void StartThread(TNativeThread* Thread, TThreadEntry Entry, void* Arg, TThreadPriority Priority)
 {
-    // Notified under the lock: once it is released the thread may run to its
-    // end and free Thread.
-    std::lock_guard Lock(Thread->Lock);
-    Thread->Resumed = true;
-    Thread->Changed.notify_all();
+    Thread->Entry = Entry;
+    Thread->Arg = Arg;
+    Thread->Priority.store(Priority);
+    // The id is stored before the thread runs, but the thread itself never
+    // reads it (its creator may still be writing it): it uses pthread_self.
+    const int Error = pthread_create(&Thread->Thread, nullptr, ThreadStart, Thread);
+    if (Error != 0)
+        RaiseOSError(static_cast<Cardinal>(Error), u"pthread_create");
+}
+
+Cardinal ThreadId(TNativeThread* Thread)
+{
+    pid_t Tid;
+    while ((Tid = Thread->Tid.load()) == 0)
+        Thread->Tid.wait(0);
+    return static_cast<Cardinal>(Tid);
 }
 
 void SetThreadPriority(TNativeThread* Thread, TThreadPriority Priority)
 {
-    // Raising needs privileges most users lack; the thread then keeps its value.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(Thread->Tid), NiceFor(Thread->BaseNice, Priority));
+    // Stored first: a thread that has not yet applied its start priority
+    // applies this one. Raising needs privileges most users lack; the thread
+    // then keeps its value.
+    Thread->Priority.store(Priority);
+    const auto Tid = static_cast<id_t>(ThreadId(Thread));
+    setpriority(PRIO_PROCESS, Tid, NiceFor(Thread->BaseNice, Priority));
 }
 
 bool IsCurrentThread(const TNativeThread* Thread)
 {
-    return Thread && pthread_equal(Thread->Thread, pthread_self());
+    return Thread && CurrentThread == Thread;
 }
 
 void JoinThread(TNativeThread* Thread)
@@ -118,7 +121,8 @@ void JoinThread(TNativeThread* Thread)
 
 void DetachThread(TNativeThread* Thread)
 {
-    pthread_detach(Thread->Thread);
+    // Called by the thread itself, which must not read the id its creator wrote.
+    pthread_detach(pthread_self());
     delete Thread;
 }
 

@@ -1,4 +1,5 @@
-// Threads are Win32 threads started through the C runtime, created suspended.
+// Threads are Win32 threads started through the C runtime, created suspended
+// and resumed once their priority is set.
 #include "ThreadNative.h"
 
 #include <windows.h>
@@ -47,28 +48,30 @@ int LevelFor(TThreadPriority Priority)
 
 }  // namespace
 
-TNativeThread* CreateParkedThread(TThreadEntry Entry, void* Arg, Cardinal& ThreadID)
+TNativeThread* NewThread() { return new TNativeThread; }
+
+void FreeUnstartedThread(TNativeThread* Thread) { delete Thread; }
+
+void StartThread(TNativeThread* Thread, TThreadEntry Entry, void* Arg, TThreadPriority Priority)
 {
-    auto* Thread = new TNativeThread;
     Thread->Entry = Entry;
     Thread->Arg = Arg;
+    // Suspended until its priority is set: here that costs no wait for the
+    // thread, and the record is complete before it runs.
     unsigned Id = 0;
     const std::uintptr_t Handle = _beginthreadex(nullptr, 0, ThreadStart, Thread, CREATE_SUSPENDED, &Id);
     if (Handle == 0) {
         const DWORD Error = ::GetLastError();
-        delete Thread;
         RaiseOSError(Error != 0 ? Error : ERROR_NOT_ENOUGH_MEMORY, u"CreateThread");
     }
     Thread->Handle = reinterpret_cast<HANDLE>(Handle);
     Thread->Id = Id;
-    ThreadID = Id;
-    return Thread;
-}
-
-void ResumeThread(TNativeThread* Thread)
-{
+    if (Priority != tpNormal)
+        ::SetThreadPriority(Thread->Handle, LevelFor(Priority));
     ::ResumeThread(Thread->Handle);
 }
+
+Cardinal ThreadId(TNativeThread* Thread) { return Thread->Id; }
 
 void SetThreadPriority(TNativeThread* Thread, TThreadPriority Priority)
 {
