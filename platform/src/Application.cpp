@@ -15,14 +15,21 @@ namespace cps {
 
 namespace {
 
-// A call that a worker hands to the main thread; it lives on the worker's
-// stack until Done is set.
+// A call that a worker hands to the main thread. Both hold it, and the one
+// that lets go last frees it: so the main thread can wake the worker after
+// releasing the lock, and the woken worker never waits for that lock again.
 struct TSyncRequest {
     const std::function<void()>* Method = nullptr;
     std::mutex Lock;
     std::condition_variable Changed;
     bool Done = false;
     std::exception_ptr Error;
+    std::atomic<int> Holders{2};
+    void Release()
+    {
+        if (Holders.fetch_sub(1) == 1)
+            delete this;
+    }
 };
 
 constexpr Cardinal kSyncRequest = kUserMessage;
@@ -44,11 +51,12 @@ void RunSyncRequest(TMessage& Message)
     } catch (...) {
         Request->Error = std::current_exception();
     }
-    // Notified under the lock: once it is released the worker may return and
-    // the request is gone.
-    std::lock_guard Lock(Request->Lock);
-    Request->Done = true;
+    {
+        std::lock_guard Lock(Request->Lock);
+        Request->Done = true;
+    }
     Request->Changed.notify_one();
+    Request->Release();
 }
 
 TApplication TheApplication;
@@ -141,14 +149,22 @@ void Synchronize(const std::function<void()>& Method)
         Method();
         return;
     }
-    TSyncRequest Request;
-    Request.Method = &Method;
-    if (!os::PostWindowMessage(SyncWindow.load(), kSyncRequest, reinterpret_cast<std::uintptr_t>(&Request), 0))
-        RaiseLastOSError(u"Synchronize");
-    std::unique_lock Lock(Request.Lock);
-    Request.Changed.wait(Lock, [&] { return Request.Done; });
-    if (Request.Error)
-        std::rethrow_exception(Request.Error);
+    auto* Request = new TSyncRequest;
+    Request->Method = &Method;
+    if (!os::PostWindowMessage(SyncWindow.load(), kSyncRequest, reinterpret_cast<std::uintptr_t>(Request), 0)) {
+        const Cardinal Error = os::GetLastError();
+        delete Request;
+        RaiseOSError(Error, u"Synchronize");
+    }
+    std::exception_ptr Error;
+    {
+        std::unique_lock Lock(Request->Lock);
+        Request->Changed.wait(Lock, [&] { return Request->Done; });
+        Error = std::move(Request->Error);
+    }
+    Request->Release();
+    if (Error)
+        std::rethrow_exception(Error);
 }
 
 }  // namespace cps

@@ -161,6 +161,17 @@ bool DuplicateHandle(THandle Source, THandle& Target, bool, bool CloseSource)
     const int Fd = posix::HandleDescriptor(Source);
     if (Fd < 0)
         return false;
+    // Above the standard streams every descriptor here is close-on-exec, and
+    // a child gets only the standard ones it is given: a copy that replaces
+    // its source would be the same descriptor under another number.
+    if (CloseSource && Fd > 2) {
+        if (fcntl(Fd, F_GETFD) < 0) {
+            posix::SetLastErrorFromErrno();
+            return false;
+        }
+        Target = Source;
+        return true;
+    }
     const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
     const int Error = errno;
     if (Copy >= 0)

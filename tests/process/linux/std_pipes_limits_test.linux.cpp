@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, TStdPipesExhausted,
     ::testing::Values(
         TExhaustionCase{"OutputPipe", 1, false, {false, false, false, false, false, false}},
-        TExhaustionCase{"OutputCopy", 2, false, {false, false, false, false, true, false}},
+        // The kept ends are the pipes' own descriptors (no copies here): the
+        // next one made after the output pipe is the error copy.
+        TExhaustionCase{"ErrorCopy", 2, false, {true, false, false, false, true, false}},
         TExhaustionCase{"ErrorPipe", 3, true, {true, false, false, false, true, false}},
         TExhaustionCase{"InputPipeShared", 4, false, {true, false, false, false, true, true}},
         TExhaustionCase{"InputPipeSeparate", 5, true, {true, false, true, false, true, true}}),
