@@ -158,12 +158,9 @@ public:
     }
     Integer TextLength() const override { return Document().characterCount() - 1; }
     Integer LineCount() const override { return Document().blockCount(); }
-    Integer LineStart(Integer Index) const override { return Document().findBlockByNumber(Index).position(); }
-    Integer LineLength(Integer Index) const override
-    {
-        return std::max(Document().findBlockByNumber(Index).length() - 1, 0);
-    }
-    String Line(Integer Index) const override { return FromQString(Document().findBlockByNumber(Index).text()); }
+    Integer LineStart(Integer Index) const override { return BlockOf(Index).position(); }
+    Integer LineLength(Integer Index) const override { return std::max(BlockOf(Index).length() - 1, 0); }
+    String Line(Integer Index) const override { return FromQString(BlockOf(Index).text()); }
 
     void Replace(Integer Start, Integer Length, const String& Text) override
     {
@@ -173,9 +170,18 @@ public:
             FInEditBlock = true;
             OpenTurn();
         }
-        FEditCursor.setPosition(Start);
+        // Only what differs is replaced. With undo off the document keeps
+        // replaced characters as garbage in its one text buffer and, once
+        // there is enough of it, copies the whole text at the end of an edit
+        // to compact it: a last line published again, longer, after every
+        // drain would make that happen again and again in a flood.
+        const QString New = ToQString(ToLineFeeds(Text));
+        const Integer Same = Length > 0 ? SharedStart(Start, Length, New) : 0;
+        if (Same == Length && Same == New.size())
+            return;
+        FEditCursor.setPosition(Start + Same);
         FEditCursor.setPosition(Start + Length, QTextCursor::KeepAnchor);
-        FEditCursor.insertText(ToQString(ToLineFeeds(Text)));
+        FEditCursor.insertText(Same > 0 ? New.mid(Same) : New);
     }
     Integer SelStart() const override
     {
@@ -222,6 +228,28 @@ public:
 
 private:
     QTextDocument& Document() const { return *FWidget->document(); }
+    // The lines are the document's blocks; the last one, the one output
+    // changes, is found without a search by number.
+    QTextBlock BlockOf(Integer Index) const
+    {
+        const QTextDocument& Doc = Document();
+        return Index == Doc.blockCount() - 1 ? Doc.lastBlock() : Doc.findBlockByNumber(Index);
+    }
+    // How many characters New shares with the start of the range; 0 for a
+    // range that crosses a line break (it is replaced whole).
+    Integer SharedStart(Integer Start, Integer Length, const QString& New) const
+    {
+        const QTextBlock Block = Document().findBlock(Start);
+        const Integer Offset = Start - Block.position();
+        if (Offset + Length > Block.length() - 1)
+            return 0;
+        const QString Line = Block.text();
+        const Integer Most = std::min<Integer>(Length, static_cast<Integer>(New.size()));
+        Integer Same = 0;
+        while (Same < Most && Line[Offset + Same] == New[Same])
+            ++Same;
+        return Same;
+    }
 
     void OpenTurn()
     {

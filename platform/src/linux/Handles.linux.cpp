@@ -4,18 +4,17 @@
 #include <platform/Handles.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <limits>
 
 #include <platform/Errors.h>
 
 #include "linux/Descriptors.linux.h"
 #include "linux/ProcessChildren.linux.h"
+#include "linux/SigPipe.linux.h"
 
 namespace cps {
 
@@ -61,49 +60,6 @@ bool ClearEventDescriptor(int Fd)
 }
 
 }  // namespace posix
-
-namespace {
-
-// Blocks SIGPIPE in the calling thread for the lifetime of the object and
-// takes back a SIGPIPE that a write raised meanwhile, so that writing to a
-// pipe without reader only fails with EPIPE. No handler is installed: the
-// host program's own signal set-up stays untouched.
-class TSigPipeGuard {
-public:
-    TSigPipeGuard()
-    {
-        sigemptyset(&FPipeSet);
-        sigaddset(&FPipeSet, SIGPIPE);
-        sigset_t Pending;
-        sigemptyset(&Pending);
-        sigpending(&Pending);
-        FWasPending = sigismember(&Pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &FPipeSet, &FOldMask);
-    }
-    ~TSigPipeGuard()
-    {
-        pthread_sigmask(SIG_SETMASK, &FOldMask, nullptr);
-    }
-    TSigPipeGuard(const TSigPipeGuard&) = delete;
-    TSigPipeGuard& operator=(const TSigPipeGuard&) = delete;
-
-    // Called after EPIPE: consumes the SIGPIPE this thread's write raised,
-    // unless one was already pending for someone else before.
-    void ConsumeRaisedSignal()
-    {
-        if (FWasPending)
-            return;
-        const timespec NoWait{0, 0};
-        posix::RetryOnInterrupt([&] { return sigtimedwait(&FPipeSet, nullptr, &NoWait); });
-    }
-
-private:
-    sigset_t FPipeSet;
-    sigset_t FOldMask;
-    bool FWasPending = false;
-};
-
-}  // namespace
 
 namespace os {
 
@@ -209,7 +165,7 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
     const int Fd = posix::HandleDescriptor(Handle);
     if (Fd < 0)
         return false;
-    TSigPipeGuard Guard;
+    posix::TSigPipeGuard Guard;
     const auto* Bytes = static_cast<const char*>(Buffer);
     Cardinal Done = 0;
     // A blocking write may still return early when a signal interrupts it;

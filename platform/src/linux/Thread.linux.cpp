@@ -1,7 +1,7 @@
 // Threads are pthreads, running from their creation. Priorities are nice
 // values relative to the one the thread started with (the creator's): tpLower
 // is one step nicer; each thread sets its own start priority, so that its
-// creator never waits for it.
+// creator never waits for it. SIGPIPE stays blocked in them (SigPipe.linux.h).
 #include "ThreadNative.h"
 
 #include <pthread.h>
@@ -14,6 +14,8 @@
 
 #include <platform/Errors.h>
 #include <platform/Text.h>
+
+#include "linux/SigPipe.linux.h"
 
 namespace cps {
 
@@ -56,6 +58,8 @@ void* ThreadStart(void* Arg)
 {
     auto* Self = static_cast<TNativeThread*>(Arg);
     CurrentThread = Self;
+    // Its writes to pipes then need no guard each.
+    posix::BlockSigPipeForThisThread();
     // A new thread starts with its creator's nice value; PRIO_PROCESS with 0
     // is the calling thread.
     errno = 0;

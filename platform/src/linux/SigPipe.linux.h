@@ -1,0 +1,41 @@
+// Writing to a pipe without reader raises SIGPIPE, whose default kills the
+// program; writes here are to fail with EPIPE instead. No handler is
+// installed, so the host program's own signal set-up stays untouched: the
+// worker threads of this layer block SIGPIPE for their whole life (one call
+// as they start), and any other thread blocks it around each write.
+#pragma once
+
+#include <signal.h>
+
+namespace cps {
+
+namespace posix {
+
+// Blocks SIGPIPE in the calling thread for good; a worker thread of this
+// layer calls it first thing.
+void BlockSigPipeForThisThread();
+
+// Keeps SIGPIPE blocked in the calling thread for the lifetime of the object
+// (at no cost in a thread that blocked it for good) and takes back the one a
+// write raised meanwhile.
+class TSigPipeGuard {
+public:
+    TSigPipeGuard();
+    ~TSigPipeGuard();
+    TSigPipeGuard(const TSigPipeGuard&) = delete;
+    TSigPipeGuard& operator=(const TSigPipeGuard&) = delete;
+
+    // Called after EPIPE: consumes the SIGPIPE this thread's write raised,
+    // unless one was already pending for someone else before.
+    void ConsumeRaisedSignal();
+
+private:
+    sigset_t FPipeSet;
+    sigset_t FOldMask;
+    bool FRestore = false;
+    bool FWasPending = false;
+};
+
+}  // namespace posix
+
+}  // namespace cps
