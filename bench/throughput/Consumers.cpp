@@ -34,14 +34,14 @@ bool StartWithOutputPipe(String CommandLine, bool ErrorToo, THandle& ReadEnd, os
     THandle WriteEnd = 0;
     if (!os::CreatePipe(ReadEnd, WriteEnd, true))
         return false;
-    os::STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = os::kStartfUseStdHandles;
-    Startup.hStdOutput = os::HandleToField(WriteEnd);
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
+    Request.CreationFlags = os::kNormalPriorityClass;
+    Request.RedirectStandardHandles = true;
+    Request.StandardOutput = WriteEnd;
     if (ErrorToo)
-        Startup.hStdError = os::HandleToField(WriteEnd);
-    const bool Started =
-        os::StartProcess(nullptr, CommandLine.data(), true, os::kNormalPriorityClass, nullptr, nullptr, Startup, Info);
+        Request.StandardError = WriteEnd;
+    const bool Started = os::StartProcess(Request, Info);
     CloseAndClear(WriteEnd);
     if (!Started)
         CloseAndClear(ReadEnd);

@@ -177,22 +177,26 @@ void TConsoleProcess::Run()
     // the local ends the workers did not take over.
     TRWEHandles Local;
     TRWEHandles Child;
-    os::STARTUPINFOW StartupRecord = FStartupInfo->StartupInfo();
     const bool Redirect = FConsoleOptions.Contains(coRedirect);
     const bool SeparateError = FConsoleOptions.Contains(coSeparateError);
-    if (Redirect) {
-        CreateStdPipes(Local, Child, SeparateError);
-        StartupRecord.dwFlags |= os::kStartfUseStdHandles;
-        StartupRecord.hStdInput = os::HandleToField(Child.Read());
-        StartupRecord.hStdOutput = os::HandleToField(Child.Write());
-        StartupRecord.hStdError = os::HandleToField(Child.Error());
-    }
-
     // The command line is passed as the component's own writable copy; an
     // empty one as an empty text, never as none.
-    if (!os::StartProcess(TextOrNull(AppName), FCommandLine.data(), Redirect, Flags,
-                          EnvironmentBlock.empty() ? nullptr : EnvironmentBlock.c_str(), TextOrNull(Directory),
-                          StartupRecord, FProcessInfo)) {
+    os::TStartRequest Request;
+    Request.ApplicationName = TextOrNull(AppName);
+    Request.CommandLine = FCommandLine.data();
+    Request.CreationFlags = Flags;
+    Request.Environment = EnvironmentBlock.empty() ? nullptr : EnvironmentBlock.c_str();
+    Request.CurrentDirectory = TextOrNull(Directory);
+    Request.Window = FStartupInfo->WindowStart();
+    if (Redirect) {
+        CreateStdPipes(Local, Child, SeparateError);
+        Request.RedirectStandardHandles = true;
+        Request.StandardInput = Child.Read();
+        Request.StandardOutput = Child.Write();
+        Request.StandardError = Child.Error();
+    }
+
+    if (!os::StartProcess(Request, FProcessInfo)) {
         const Cardinal Error = os::GetLastError();
         ReleaseProcessHandles();
         RaiseOSError(Error, u"CreateProcess");

@@ -19,34 +19,49 @@ std::uint16_t ShowWindowValue(TCPSShowWindow Value)
 
 TCPSStartupInfo::TCPSStartupInfo() = default;
 
-os::STARTUPINFOW TCPSStartupInfo::StartupInfo() const
+os::TWindowStart TCPSStartupInfo::WindowStart() const
 {
-    os::STARTUPINFOW Result{};
-    Result.cb = sizeof(Result);
-    // The record's text members are non-const as in the OS declaration; the
-    // process start only reads them.
+    os::TWindowStart Result;
     if (!FDesktop.empty())
-        Result.lpDesktop = const_cast<char16_t*>(FDesktop.c_str());
+        Result.Desktop = FDesktop.c_str();
     if (!FTitle.empty())
-        Result.lpTitle = const_cast<char16_t*>(FTitle.c_str());
+        Result.Title = FTitle.c_str();
     if (!FDefaultPosition) {
-        Result.dwX = static_cast<Cardinal>(FLeft);
-        Result.dwY = static_cast<Cardinal>(FTop);
-        Result.dwFlags |= os::kStartfUsePosition;
+        Result.Left = static_cast<Cardinal>(FLeft);
+        Result.Top = static_cast<Cardinal>(FTop);
+        Result.Flags |= os::kStartfUsePosition;
     }
     if (!FDefaultSize) {
-        Result.dwXSize = static_cast<Cardinal>(FWidth);
-        Result.dwYSize = static_cast<Cardinal>(FHeight);
-        Result.dwFlags |= os::kStartfUseSize;
+        Result.Width = static_cast<Cardinal>(FWidth);
+        Result.Height = static_cast<Cardinal>(FHeight);
+        Result.Flags |= os::kStartfUseSize;
     }
     if (!FDefaultWindowState) {
-        Result.wShowWindow = ShowWindowValue(FShowWindow);
-        Result.dwFlags |= os::kStartfUseShowWindow;
+        Result.ShowWindow = ShowWindowValue(FShowWindow);
+        Result.Flags |= os::kStartfUseShowWindow;
     }
     if (FForceOnFeedback)
-        Result.dwFlags |= os::kStartfForceOnFeedback;
+        Result.Flags |= os::kStartfForceOnFeedback;
     if (FForceOffFeedback)
-        Result.dwFlags |= os::kStartfForceOffFeedback;
+        Result.Flags |= os::kStartfForceOffFeedback;
+    return Result;
+}
+
+STARTUPINFOW TCPSStartupInfo::StartupInfo() const
+{
+    const os::TWindowStart Window = WindowStart();
+    STARTUPINFOW Result{};
+    Result.cb = sizeof(Result);
+    // The record's text members are non-const as in the system's
+    // declaration; the process start only reads them.
+    Result.lpDesktop = const_cast<char16_t*>(Window.Desktop);
+    Result.lpTitle = const_cast<char16_t*>(Window.Title);
+    Result.dwX = Window.Left;
+    Result.dwY = Window.Top;
+    Result.dwXSize = Window.Width;
+    Result.dwYSize = Window.Height;
+    Result.dwFlags = Window.Flags;
+    Result.wShowWindow = Window.ShowWindow;
     return Result;
 }
 

@@ -12,14 +12,14 @@ TRedirectedChild::TRedirectedChild(const std::vector<String>& Arguments, bool Se
 {
     TRWEHandles Child;
     CreateStdPipes(Local, Child, SeparateError);
-    os::STARTUPINFOW StartupInfo{};
-    StartupInfo.cb = sizeof(StartupInfo);
-    StartupInfo.dwFlags = os::kStartfUseStdHandles;
-    StartupInfo.hStdInput = os::HandleToField(Child.Read());
-    StartupInfo.hStdOutput = os::HandleToField(Child.Write());
-    StartupInfo.hStdError = os::HandleToField(Child.Error());
     String CommandLine = testsupport::ChildCommandLine(Arguments);
-    if (!os::StartProcess(nullptr, CommandLine.data(), true, 0, nullptr, nullptr, StartupInfo, Info))
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
+    Request.RedirectStandardHandles = true;
+    Request.StandardInput = Child.Read();
+    Request.StandardOutput = Child.Write();
+    Request.StandardError = Child.Error();
+    if (!os::StartProcess(Request, Info))
         RaiseLastOSError(u"StartProcess");
     if (!os::DuplicateHandle(Info.hProcess, FGuard, false, false))
         RaiseLastOSError(u"DuplicateHandle");

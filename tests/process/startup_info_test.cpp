@@ -35,9 +35,9 @@ TEST(TCPSStartupInfo, FreshObjectHasTheDefaults)
 
 TEST(TCPSStartupInfo, FreshRecordHasOnlyItsSize)
 {
-    const os::STARTUPINFOW Record = TCPSStartupInfo().StartupInfo();
+    const STARTUPINFOW Record = TCPSStartupInfo().StartupInfo();
     EXPECT_EQ(Record.cb, ExpectedRecordSize);
-    EXPECT_EQ(Record.cb, sizeof(os::STARTUPINFOW));
+    EXPECT_EQ(Record.cb, sizeof(STARTUPINFOW));
     EXPECT_EQ(Record.lpReserved, nullptr);
     EXPECT_EQ(Record.lpDesktop, nullptr);
     EXPECT_EQ(Record.lpTitle, nullptr);
@@ -67,7 +67,7 @@ TEST_P(TStartupRecord, CarriesWhatIsNotLeftToTheDefaults)
     const TRecordCase& Case = GetParam();
     TCPSStartupInfo Info;
     Case.Setup(Info);
-    const os::STARTUPINFOW Record = Info.StartupInfo();
+    const STARTUPINFOW Record = Info.StartupInfo();
     EXPECT_EQ(Record.cb, ExpectedRecordSize);
     EXPECT_EQ(Record.dwFlags, Case.Flags);
     EXPECT_EQ(Record.wShowWindow, Case.ShowWindow);
@@ -130,7 +130,7 @@ TEST(TCPSStartupInfo, RecordPointsAtTheObjectsOwnTexts)
     TCPSStartupInfo Info;
     Info.SetDesktop(u"WinSta0\\Default");
     Info.SetTitle(u"Console \u00e9");
-    const os::STARTUPINFOW First = Info.StartupInfo();
+    const STARTUPINFOW First = Info.StartupInfo();
     ASSERT_NE(First.lpDesktop, nullptr);
     ASSERT_NE(First.lpTitle, nullptr);
     EXPECT_EQ(String(First.lpDesktop), u"WinSta0\\Default");
@@ -139,11 +139,11 @@ TEST(TCPSStartupInfo, RecordPointsAtTheObjectsOwnTexts)
     EXPECT_EQ(First.lpTitle, Info.Title().c_str());
 
     // Every read builds the record anew from the current settings.
-    const os::STARTUPINFOW Again = Info.StartupInfo();
+    const STARTUPINFOW Again = Info.StartupInfo();
     EXPECT_EQ(Again.lpDesktop, First.lpDesktop);
     Info.SetTitle(u"Other");
     Info.SetDesktop(u"");
-    const os::STARTUPINFOW Changed = Info.StartupInfo();
+    const STARTUPINFOW Changed = Info.StartupInfo();
     EXPECT_EQ(Changed.lpDesktop, nullptr);
     ASSERT_NE(Changed.lpTitle, nullptr);
     EXPECT_EQ(String(Changed.lpTitle), u"Other");
@@ -188,7 +188,7 @@ TEST(TCPSStartupInfo, AssignCopiesAllTwelveSettingsBothWays)
     TCPSStartupInfo Copy;
     Copy.Assign(Source);
     ExpectSameSettings(Copy, Source);
-    const os::STARTUPINFOW Record = Copy.StartupInfo();
+    const STARTUPINFOW Record = Copy.StartupInfo();
     EXPECT_EQ(Record.dwFlags, Source.StartupInfo().dwFlags);
     EXPECT_EQ(Record.lpTitle, Copy.Title().c_str()) << "the copy's record points at the copy's own text";
 

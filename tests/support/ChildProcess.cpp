@@ -49,18 +49,18 @@ TChildProcess::TChildProcess(const std::vector<String>& Arguments, const TChildO
     if (!Piped) {
         FStartError = os::GetLastError();
     } else {
-        os::STARTUPINFOW Startup{};
-        Startup.cb = sizeof Startup;
-        Startup.dwFlags = os::kStartfUseStdHandles;
-        Startup.hStdInput = os::HandleToField(ChildIn);
-        Startup.hStdOutput = os::HandleToField(ChildOut);
-        Startup.hStdError = os::HandleToField(Options.SeparateError ? ChildErr : ChildOut);
         String CommandLine = Options.CommandLine.empty() ? ChildCommandLine(Arguments) : Options.CommandLine;
-        FStarted = os::StartProcess(Options.ApplicationName ? Options.ApplicationName->c_str() : nullptr,
-                                    CommandLine.data(), true, Options.CreationFlags,
-                                    Options.Environment ? Options.Environment->c_str() : nullptr,
-                                    Options.CurrentDirectory ? Options.CurrentDirectory->c_str() : nullptr, Startup,
-                                    FInfo);
+        os::TStartRequest Request;
+        Request.ApplicationName = Options.ApplicationName ? Options.ApplicationName->c_str() : nullptr;
+        Request.CommandLine = CommandLine.data();
+        Request.CreationFlags = Options.CreationFlags;
+        Request.Environment = Options.Environment ? Options.Environment->c_str() : nullptr;
+        Request.CurrentDirectory = Options.CurrentDirectory ? Options.CurrentDirectory->c_str() : nullptr;
+        Request.RedirectStandardHandles = true;
+        Request.StandardInput = ChildIn;
+        Request.StandardOutput = ChildOut;
+        Request.StandardError = Options.SeparateError ? ChildErr : ChildOut;
+        FStarted = os::StartProcess(Request, FInfo);
         if (!FStarted)
             FStartError = os::GetLastError();
     }

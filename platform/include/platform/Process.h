@@ -36,13 +36,13 @@ constexpr Cardinal kRealtimePriorityClass = 0x100;
 constexpr Cardinal kBelowNormalPriorityClass = 0x4000;
 constexpr Cardinal kAboveNormalPriorityClass = 0x8000;
 
-// Start-up record flags and show states (Windows values).
+// Which members of a TWindowStart are given, and the show states (Windows
+// values).
 constexpr Cardinal kStartfUseShowWindow = 0x1;
 constexpr Cardinal kStartfUseSize = 0x2;
 constexpr Cardinal kStartfUsePosition = 0x4;
 constexpr Cardinal kStartfForceOnFeedback = 0x40;
 constexpr Cardinal kStartfForceOffFeedback = 0x80;
-constexpr Cardinal kStartfUseStdHandles = 0x100;
 constexpr std::uint16_t kSwHide = 0;
 constexpr std::uint16_t kSwShowNormal = 1;
 constexpr std::uint16_t kSwShowMinimized = 2;
@@ -51,36 +51,47 @@ constexpr std::uint16_t kSwShowMaximized = 3;
 // GetExitCodeProcess's value while the process runs.
 constexpr Cardinal kStillActive = 259;
 
-// The start-up record, member for member and byte for byte the Windows
-// STARTUPINFOW (68 bytes on 32-bit Windows, 104 on 64-bit). On Linux only the
-// three standard handles and kStartfUseStdHandles are used.
-struct STARTUPINFOW {
-    Cardinal cb;
-    char16_t* lpReserved;
-    char16_t* lpDesktop;
-    char16_t* lpTitle;
-    Cardinal dwX;
-    Cardinal dwY;
-    Cardinal dwXSize;
-    Cardinal dwYSize;
-    Cardinal dwXCountChars;
-    Cardinal dwYCountChars;
-    Cardinal dwFillAttribute;
-    Cardinal dwFlags;
-    std::uint16_t wShowWindow;
-    std::uint16_t cbReserved2;
-    std::uint8_t* lpReserved2;
-    std::uintptr_t hStdInput;
-    std::uintptr_t hStdOutput;
-    std::uintptr_t hStdError;
+// How the child's main window is to appear. Only Windows children have a
+// window of their own; on Linux a console child's window is its terminal, and
+// these settings have no effect.
+struct TWindowStart {
+    const char16_t* Desktop = nullptr;  // null: the default desktop
+    const char16_t* Title = nullptr;    // null: the program's own title
+    // kStartfUsePosition, kStartfUseSize and kStartfUseShowWindow say which
+    // members below are given; kStartfForceOnFeedback and
+    // kStartfForceOffFeedback force the start-up feedback cursor on or off.
+    Cardinal Flags = 0;
+    Cardinal Left = 0;
+    Cardinal Top = 0;
+    Cardinal Width = 0;
+    Cardinal Height = 0;
+    std::uint16_t ShowWindow = 0;  // a kSw* value
 };
 
-// A handle as stored in STARTUPINFOW's handle members, and back.
-inline std::uintptr_t HandleToField(THandle Handle)
-{
-    return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(static_cast<std::int32_t>(Handle)));
-}
-inline THandle FieldToHandle(std::uintptr_t Field) { return static_cast<THandle>(Field); }
+// What StartProcess starts, and how.
+struct TStartRequest {
+    // Null: the program is the first word of CommandLine, searched in PATH on
+    // Linux.
+    const char16_t* ApplicationName = nullptr;
+    // May be changed by the call; null is taken as an empty command line.
+    char16_t* CommandLine = nullptr;
+    Cardinal CreationFlags = 0;
+    // Null: the parent's; otherwise a UTF-16 block of NUL-terminated
+    // "NAME=value" entries ending with one more NUL (always UTF-16: on Windows
+    // kCreateUnicodeEnvironment is implied).
+    const char16_t* Environment = nullptr;
+    // Null: the parent's.
+    const char16_t* CurrentDirectory = nullptr;
+    TWindowStart Window;
+    // With RedirectStandardHandles the three handles below become the child's
+    // standard input, output and error, and they are all it gets of this
+    // program's handles (0: none; on Linux /dev/null). Without it the child
+    // gets no handle of this program's.
+    bool RedirectStandardHandles = false;
+    THandle StandardInput = 0;
+    THandle StandardOutput = 0;
+    THandle StandardError = 0;
+};
 
 // The started process. hThread is 0 on Linux (threads have no handle there).
 struct PROCESS_INFORMATION {
@@ -90,25 +101,16 @@ struct PROCESS_INFORMATION {
     Cardinal dwThreadId;
 };
 
-// Starts a program, like CreateProcessW. ApplicationName null: the program is
-// the first word of CommandLine, searched in PATH on Linux. CommandLine may be
-// changed by the call. Environment null: the parent's; otherwise a UTF-16
-// block of NUL-terminated "NAME=value" entries ending with one more NUL
-// (always UTF-16: on Windows kCreateUnicodeEnvironment is implied).
-// CurrentDirectory null: the parent's. Only the three standard handles of
-// StartupInfo reach the child (with kStartfUseStdHandles and InheritHandles).
-// A program that cannot be started fails here, with the OS error, not as a
-// child that exits at once. False with the last error set on failure.
+// Starts a program, like CreateProcessW. A program that cannot be started
+// fails here, with the OS error, not as a child that exits at once. False
+// with the last error set on failure.
 //
 // On Linux the command line is split into argv like a shell quotes (blanks
 // separate; 'single quotes'; "double quotes" with \" \\ \$ \` escapes;
 // a backslash outside quotes; no expansion of any kind); a relative program
-// path is taken relative to this process's directory, as on Windows; a
-// standard handle of 0 becomes /dev/null; hProcess is a pidfd, hThread 0,
-// dwThreadId the pid.
-bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool InheritHandles,
-                  Cardinal CreationFlags, const char16_t* Environment, const char16_t* CurrentDirectory,
-                  const STARTUPINFOW& StartupInfo, PROCESS_INFORMATION& ProcessInformation);
+// path is taken relative to this process's directory, as on Windows;
+// hProcess is a pidfd, hThread 0, dwThreadId the pid.
+bool StartProcess(const TStartRequest& Request, PROCESS_INFORMATION& ProcessInformation);
 
 // Waits until a GUI process waits for input, with WaitForInputIdle's result
 // on Windows (which callers may ignore); 0 at once on Linux.

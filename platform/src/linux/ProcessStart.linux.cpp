@@ -79,15 +79,13 @@ bool ChildExitStatusIsKept()
 
 }  // namespace
 
-bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool InheritHandles,
-                  Cardinal CreationFlags, const char16_t* Environment, const char16_t* CurrentDirectory,
-                  const STARTUPINFOW& StartupInfo, PROCESS_INFORMATION& ProcessInformation)
+bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInformation)
 {
     std::vector<std::string> Arguments =
-        posix::SplitCommandLine(CommandLine ? StringToUtf8(CommandLine) : std::string());
+        posix::SplitCommandLine(Start.CommandLine ? StringToUtf8(Start.CommandLine) : std::string());
     std::string Name;
-    if (ApplicationName) {
-        Name = StringToUtf8(ApplicationName);
+    if (Start.ApplicationName) {
+        Name = StringToUtf8(Start.ApplicationName);
         if (Arguments.empty())
             Arguments.push_back(Name);
     } else if (!Arguments.empty()) {
@@ -99,7 +97,7 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
     }
 
     std::string Program;
-    if (const int Error = posix::FindProgram(Name, ApplicationName == nullptr, Program)) {
+    if (const int Error = posix::FindProgram(Name, Start.ApplicationName == nullptr, Program)) {
         SetLastError(static_cast<Cardinal>(Error));
         return false;
     }
@@ -107,8 +105,8 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
     std::vector<std::string> EnvironmentStrings;
     std::vector<char*> EnvironmentPointers;
     char** Envp = environ;
-    if (Environment) {
-        EnvironmentStrings = EnvironmentEntries(Environment);
+    if (Start.Environment) {
+        EnvironmentStrings = EnvironmentEntries(Start.Environment);
         EnvironmentPointers = PointerVector(EnvironmentStrings);
         Envp = EnvironmentPointers.data();
     }
@@ -119,23 +117,21 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
     Request.Argv = Argv.data();
     Request.Envp = Envp;
     std::string Directory;
-    if (CurrentDirectory) {
-        Directory = StringToUtf8(CurrentDirectory);
+    if (Start.CurrentDirectory) {
+        Directory = StringToUtf8(Start.CurrentDirectory);
         Request.Directory = Directory.c_str();
     }
-    if (InheritHandles && (StartupInfo.dwFlags & kStartfUseStdHandles)) {
+    if (Start.RedirectStandardHandles) {
         Request.PlaceStandardDescriptors = true;
-        const std::uintptr_t Fields[] = {StartupInfo.hStdInput, StartupInfo.hStdOutput, StartupInfo.hStdError};
-        for (int Target = 0; Target < 3; ++Target) {
-            const int Fd = static_cast<int>(FieldToHandle(Fields[Target]));
-            Request.StandardDescriptors[Target] = Fd == 0 ? -1 : Fd;
-        }
+        const THandle Handles[] = {Start.StandardInput, Start.StandardOutput, Start.StandardError};
+        for (int Target = 0; Target < 3; ++Target)
+            Request.StandardDescriptors[Target] = Handles[Target] == 0 ? -1 : static_cast<int>(Handles[Target]);
     }
-    if (CreationFlags & (kCreateNewConsole | kDetachedProcess))
+    if (Start.CreationFlags & (kCreateNewConsole | kDetachedProcess))
         Request.Group = posix::TSpawnRequest::TGroup::NewSession;  // also a new process group
-    else if (CreationFlags & kCreateNewProcessGroup)
+    else if (Start.CreationFlags & kCreateNewProcessGroup)
         Request.Group = posix::TSpawnRequest::TGroup::NewGroup;
-    Request.Nice = NiceOfPriorityClass(CreationFlags);
+    Request.Nice = NiceOfPriorityClass(Start.CreationFlags);
 
     pid_t Pid = 0;
     int ProcessFd = -1;

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "win32/HandleCast.win32.h"
@@ -16,38 +14,11 @@ namespace cps {
 namespace os {
 namespace {
 
-// Our record is the system's, member for member.
-#define CPS_SAME_MEMBER(Member)                                                     \
-    static_assert(offsetof(os::STARTUPINFOW, Member) == offsetof(::STARTUPINFOW, Member) && \
-                      sizeof(os::STARTUPINFOW::Member) == sizeof(::STARTUPINFOW::Member),   \
-                  "STARTUPINFOW member " #Member)
-static_assert(sizeof(os::STARTUPINFOW) == sizeof(::STARTUPINFOW), "STARTUPINFOW size");
-CPS_SAME_MEMBER(cb);
-CPS_SAME_MEMBER(lpReserved);
-CPS_SAME_MEMBER(lpDesktop);
-CPS_SAME_MEMBER(lpTitle);
-CPS_SAME_MEMBER(dwX);
-CPS_SAME_MEMBER(dwY);
-CPS_SAME_MEMBER(dwXSize);
-CPS_SAME_MEMBER(dwYSize);
-CPS_SAME_MEMBER(dwXCountChars);
-CPS_SAME_MEMBER(dwYCountChars);
-CPS_SAME_MEMBER(dwFillAttribute);
-CPS_SAME_MEMBER(dwFlags);
-CPS_SAME_MEMBER(wShowWindow);
-CPS_SAME_MEMBER(cbReserved2);
-CPS_SAME_MEMBER(lpReserved2);
-CPS_SAME_MEMBER(hStdInput);
-CPS_SAME_MEMBER(hStdOutput);
-CPS_SAME_MEMBER(hStdError);
-#undef CPS_SAME_MEMBER
-
 // The handle list of the start-up attributes; each handle once.
-std::vector<HANDLE> InheritedHandles(const STARTUPINFOW& StartupInfo)
+std::vector<HANDLE> InheritedHandles(const ::STARTUPINFOW& StartupInfo)
 {
     std::vector<HANDLE> Handles;
-    for (const std::uintptr_t Field : {StartupInfo.hStdInput, StartupInfo.hStdOutput, StartupInfo.hStdError}) {
-        const HANDLE Handle = reinterpret_cast<HANDLE>(Field);
+    for (const HANDLE Handle : {StartupInfo.hStdInput, StartupInfo.hStdOutput, StartupInfo.hStdError}) {
         if (Handle == nullptr || Handle == INVALID_HANDLE_VALUE)
             continue;
         bool Listed = false;
@@ -97,21 +68,43 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST FList = nullptr;
 };
 
+// The start-up record of Request. The texts are non-const in the system's
+// declaration; the process start only reads them.
+::STARTUPINFOW StartupRecord(const TStartRequest& Request)
+{
+    ::STARTUPINFOW Record{};
+    Record.cb = sizeof Record;
+    const TWindowStart& Window = Request.Window;
+    Record.lpDesktop = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(Window.Desktop));
+    Record.lpTitle = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(Window.Title));
+    Record.dwFlags = Window.Flags;
+    Record.dwX = Window.Left;
+    Record.dwY = Window.Top;
+    Record.dwXSize = Window.Width;
+    Record.dwYSize = Window.Height;
+    Record.wShowWindow = Window.ShowWindow;
+    if (Request.RedirectStandardHandles) {
+        Record.dwFlags |= STARTF_USESTDHANDLES;
+        Record.hStdInput = win32::ToHandle(Request.StandardInput);
+        Record.hStdOutput = win32::ToHandle(Request.StandardOutput);
+        Record.hStdError = win32::ToHandle(Request.StandardError);
+    }
+    return Record;
+}
+
 }  // namespace
 
-bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool InheritHandles,
-                  Cardinal CreationFlags, const char16_t* Environment, const char16_t* CurrentDirectory,
-                  const STARTUPINFOW& StartupInfo, PROCESS_INFORMATION& ProcessInformation)
+bool StartProcess(const TStartRequest& Request, PROCESS_INFORMATION& ProcessInformation)
 {
     STARTUPINFOEXW Info{};
-    std::memcpy(&Info.StartupInfo, &StartupInfo, sizeof(::STARTUPINFOW));
+    Info.StartupInfo = StartupRecord(Request);
     Info.StartupInfo.cb = sizeof Info;
 
     // Only the standard handles are ever inherited; with none to pass,
     // nothing is.
     std::vector<HANDLE> Handles;
-    if (InheritHandles && (StartupInfo.dwFlags & kStartfUseStdHandles))
-        Handles = InheritedHandles(StartupInfo);
+    if (Request.RedirectStandardHandles)
+        Handles = InheritedHandles(Info.StartupInfo);
     THandleListAttribute Attribute;
     if (!Handles.empty()) {
         if (!Attribute.Create(Handles))
@@ -119,18 +112,18 @@ bool StartProcess(const char16_t* ApplicationName, char16_t* CommandLine, bool I
         Info.lpAttributeList = Attribute.List();
     }
 
-    DWORD Flags = CreationFlags | EXTENDED_STARTUPINFO_PRESENT;
-    if (Environment)
+    DWORD Flags = Request.CreationFlags | EXTENDED_STARTUPINFO_PRESENT;
+    if (Request.Environment)
         Flags |= CREATE_UNICODE_ENVIRONMENT;  // our blocks are always UTF-16
     ::PROCESS_INFORMATION Created{};
-    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(ApplicationName), reinterpret_cast<LPWSTR>(CommandLine), nullptr,
-                        nullptr, Handles.empty() ? FALSE : TRUE, Flags,
-                        const_cast<char16_t*>(Environment), reinterpret_cast<LPCWSTR>(CurrentDirectory),
+    if (!CreateProcessW(reinterpret_cast<LPCWSTR>(Request.ApplicationName), reinterpret_cast<LPWSTR>(Request.CommandLine),
+                        nullptr, nullptr, Handles.empty() ? FALSE : TRUE, Flags,
+                        const_cast<char16_t*>(Request.Environment), reinterpret_cast<LPCWSTR>(Request.CurrentDirectory),
                         &Info.StartupInfo, &Created))
         return false;
     // Wine ignores the priority class among the creation flags; where it
     // did not take, it is set now (on Windows it always has).
-    const DWORD Class = PriorityClassOf(CreationFlags);
+    const DWORD Class = PriorityClassOf(Request.CreationFlags);
     if (Class != 0 && GetPriorityClass(Created.hProcess) != Class)
         SetPriorityClass(Created.hProcess, Class);
     ProcessInformation.hProcess = win32::FromHandle(Created.hProcess);

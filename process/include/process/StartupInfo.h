@@ -1,11 +1,38 @@
 // How a child's main window is to appear, and the start-up record built from it.
 #pragma once
 
+#include <cstdint>
+
 #include <platform/Object.h>
 #include <platform/Process.h>
 #include <platform/Types.h>
 
 namespace cps {
+
+// The Windows start-up record, member for member and byte for byte the
+// system's STARTUPINFOW (68 bytes on 32-bit Windows, 104 on 64-bit), as
+// TCPSStartupInfo hands it to its callers; the flags are the os::kStartf*
+// values, plus STARTF_USESTDHANDLES (0x100) for the three handles.
+struct STARTUPINFOW {
+    Cardinal cb;
+    char16_t* lpReserved;
+    char16_t* lpDesktop;
+    char16_t* lpTitle;
+    Cardinal dwX;
+    Cardinal dwY;
+    Cardinal dwXSize;
+    Cardinal dwYSize;
+    Cardinal dwXCountChars;
+    Cardinal dwYCountChars;
+    Cardinal dwFillAttribute;
+    Cardinal dwFlags;
+    std::uint16_t wShowWindow;
+    std::uint16_t cbReserved2;
+    std::uint8_t* lpReserved2;
+    std::uintptr_t hStdInput;
+    std::uintptr_t hStdOutput;
+    std::uintptr_t hStdError;
+};
 
 // The initial show state of the child's window.
 enum TCPSShowWindow { swHide, swMinimize, swMaximize, swNormal };
@@ -47,11 +74,14 @@ public:
     bool ForceOffFeedback() const { return FForceOffFeedback; }
     void SetForceOffFeedback(bool Value) { FForceOffFeedback = Value; }
 
-    // A new record from the current settings on every call. lpDesktop and
-    // lpTitle point into this object's texts (null when empty) and stay valid
-    // until the object is changed or destroyed. The standard handles and
-    // kStartfUseStdHandles are left to the caller.
-    os::STARTUPINFOW StartupInfo() const;
+    // The settings as a process start takes them. Desktop and Title point
+    // into this object's texts (null when empty) and stay valid until the
+    // object is changed or destroyed.
+    os::TWindowStart WindowStart() const;
+    // The same as a new Windows start-up record, on every call; its texts
+    // point into this object as WindowStart's do. The standard handles are
+    // left to the caller.
+    STARTUPINFOW StartupInfo() const;
 
 protected:
     // Copies all settings into another TCPSStartupInfo; any other destination

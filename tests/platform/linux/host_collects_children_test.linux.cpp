@@ -38,9 +38,9 @@ int InHelper(const std::function<int()>& Body)
 bool StartExit7(os::PROCESS_INFORMATION& Info)
 {
     String CommandLine = testsupport::ChildCommandLine({u"exit", u"7"});
-    os::STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    return os::StartProcess(nullptr, CommandLine.data(), false, 0, nullptr, nullptr, Startup, Info);
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
+    return os::StartProcess(Request, Info);
 }
 
 struct TIgnoringHost {

@@ -55,11 +55,11 @@ TChildren CountChildren()
 bool StartUnwatched(const std::vector<String>& Arguments)
 {
     String CommandLine = testsupport::ChildCommandLine(Arguments);
-    os::STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
+    Request.CreationFlags = os::kNormalPriorityClass;
     os::PROCESS_INFORMATION Info{};
-    if (!os::StartProcess(nullptr, CommandLine.data(), false, os::kNormalPriorityClass, nullptr, nullptr, Startup,
-                          Info))
+    if (!os::StartProcess(Request, Info))
         return false;
     // As the component does for a child it does not watch: close at once.
     return CloseAndClear(Info.hProcess) && Info.hThread == 0;
@@ -85,9 +85,10 @@ TEST(ProcessReapingPosix, ClosingTheHandleOfAnEndedChildReapsItAtOnce)
 {
     const TChildren Before = CountChildren();
     String CommandLine = testsupport::ChildCommandLine({u"exit", u"4"});
-    os::STARTUPINFOW Startup{};
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
     os::PROCESS_INFORMATION Info{};
-    ASSERT_TRUE(os::StartProcess(nullptr, CommandLine.data(), false, 0, nullptr, nullptr, Startup, Info));
+    ASSERT_TRUE(os::StartProcess(Request, Info));
     ASSERT_EQ(os::WaitForAny(&Info.hProcess, 1, kInfinite), 0u);
     // While the handle is open the ended child stays, with its exit code.
     EXPECT_EQ(CountChildren().Zombies, Before.Zombies + 1);
@@ -104,9 +105,10 @@ TEST(ProcessReapingPosix, ChildIsReapedWhenItsLastHandleIsClosed)
 {
     const TChildren Before = CountChildren();
     String CommandLine = testsupport::ChildCommandLine({u"exit", u"0"});
-    os::STARTUPINFOW Startup{};
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
     os::PROCESS_INFORMATION Info{};
-    ASSERT_TRUE(os::StartProcess(nullptr, CommandLine.data(), false, 0, nullptr, nullptr, Startup, Info));
+    ASSERT_TRUE(os::StartProcess(Request, Info));
     THandle Copy = 0;
     ASSERT_TRUE(os::DuplicateHandle(Info.hProcess, Copy, false, false));
     ASSERT_EQ(os::WaitForAny(&Info.hProcess, 1, kInfinite), 0u);
