@@ -6,6 +6,7 @@
 #include <platform/Errors.h>
 #include <platform/Handles.h>
 #include <platform/Messages.h>
+#include <platform/ProcessControl.h>
 #include <platform/Text.h>
 
 #include <process/ProcessTermination.h>
@@ -365,7 +366,7 @@ void TConsoleProcess::TerminateTree()
 bool TConsoleProcess::CloseApplication(bool SendQuit)
 {
     EnsureStarted();
-    return CloseProcessWindows(FProcessInfo.dwProcessId, SendQuit);
+    return os::AskProcessToClose(FProcessInfo.dwProcessId, SendQuit);
 }
 
 }  // namespace cps

@@ -6,8 +6,6 @@
 #include <platform/Handles.h>
 #include <platform/Process.h>
 #include <platform/ProcessSnapshot.h>
-#include <platform/ProcessWindows.h>
-
 
 #include "ProcessTreeKill.h"
 
@@ -104,39 +102,6 @@ bool KillProcessTree(Cardinal ProcessId, const TTreeKillSteps& Steps)
 bool KillProcessTree(Cardinal ProcessId)
 {
     return KillProcessTree(ProcessId, TTreeKillSteps{});
-}
-
-std::uintptr_t ConsoleWindowModule()
-{
-    static const std::uintptr_t Module = os::SystemLibraryModule(u"WINSRV.DLL");
-    return Module;
-}
-
-bool IsConsoleWindow(std::uintptr_t Instance) { return Instance == ConsoleWindowModule(); }
-
-bool CloseWindowsProc(const os::TTopLevelWindow& Window, TEnumInfo& EnumInfo)
-{
-    if (Window.ProcessId != EnumInfo.ProcessId)
-        return true;
-    // A window counts as found when what it was sent arrived; one that gets
-    // nothing (hidden, of another kind) still counts.
-    bool Reached = true;
-    if (EnumInfo.SendQuit)
-        Reached = os::PostQuitToThread(Window.ThreadId);
-    else if (Window.Visible || IsConsoleWindow(Window.Instance))
-        Reached = os::PostCloseToWindow(Window.Wnd);
-    EnumInfo.Found = EnumInfo.Found || Reached;
-    return true;
-}
-
-bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit)
-{
-    TEnumInfo EnumInfo{ProcessId, SendQuit, false};
-    for (const os::TTopLevelWindow& Window : os::EnumTopLevelWindows()) {
-        if (!CloseWindowsProc(Window, EnumInfo))
-            break;
-    }
-    return EnumInfo.Found;
 }
 
 }  // namespace cps

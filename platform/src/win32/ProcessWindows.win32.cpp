@@ -1,12 +1,14 @@
-#include <platform/ProcessWindows.h>
+#include "win32/ProcessWindows.win32.h"
 
 #include <windows.h>
+
+#include <platform/ProcessControl.h>
 
 #include "win32/HandleCast.win32.h"
 
 namespace cps {
 
-namespace os {
+namespace win32 {
 namespace {
 
 BOOL CALLBACK AddWindow(HWND Wnd, LPARAM Param)
@@ -14,7 +16,7 @@ BOOL CALLBACK AddWindow(HWND Wnd, LPARAM Param)
     auto& Windows = *reinterpret_cast<std::vector<TTopLevelWindow>*>(Param);
     DWORD ProcessId = 0;
     const DWORD ThreadId = GetWindowThreadProcessId(Wnd, &ProcessId);
-    Windows.push_back(TTopLevelWindow{win32::FromWindow(Wnd), ThreadId, ProcessId, IsWindowVisible(Wnd) != FALSE,
+    Windows.push_back(TTopLevelWindow{FromWindow(Wnd), ThreadId, ProcessId, IsWindowVisible(Wnd) != FALSE,
                                       static_cast<std::uintptr_t>(GetWindowLongPtrW(Wnd, GWLP_HINSTANCE))});
     return TRUE;
 }
@@ -32,7 +34,7 @@ bool PostCloseToWindow(THandle Wnd)
 {
     // PostMessageW would take 0 as the calling thread and HWND_BROADCAST as
     // every top-level window.
-    const HWND Window = win32::ToWindow(Wnd);
+    const HWND Window = ToWindow(Wnd);
     if (Window == nullptr || Window == HWND_BROADCAST) {
         ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
@@ -64,6 +66,45 @@ std::uintptr_t SystemLibraryModule(const String& Name)
     FreeLibrary(Module);
     return reinterpret_cast<std::uintptr_t>(Module);
 }
+
+std::uintptr_t ConsoleWindowModule()
+{
+    static const std::uintptr_t Module = SystemLibraryModule(u"WINSRV.DLL");
+    return Module;
+}
+
+bool IsConsoleWindow(std::uintptr_t Instance) { return Instance == ConsoleWindowModule(); }
+
+bool CloseWindowsProc(const TTopLevelWindow& Window, TEnumInfo& EnumInfo)
+{
+    if (Window.ProcessId != EnumInfo.ProcessId)
+        return true;
+    // A window counts as found when what it was sent arrived; one that gets
+    // nothing (hidden, of another kind) still counts.
+    bool Reached = true;
+    if (EnumInfo.SendQuit)
+        Reached = PostQuitToThread(Window.ThreadId);
+    else if (Window.Visible || IsConsoleWindow(Window.Instance))
+        Reached = PostCloseToWindow(Window.Wnd);
+    EnumInfo.Found = EnumInfo.Found || Reached;
+    return true;
+}
+
+bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit)
+{
+    TEnumInfo EnumInfo{ProcessId, SendQuit, false};
+    for (const TTopLevelWindow& Window : EnumTopLevelWindows()) {
+        if (!CloseWindowsProc(Window, EnumInfo))
+            break;
+    }
+    return EnumInfo.Found;
+}
+
+}  // namespace win32
+
+namespace os {
+
+bool AskProcessToClose(Cardinal ProcessId, bool SendQuit) { return win32::CloseProcessWindows(ProcessId, SendQuit); }
 
 }  // namespace os
 

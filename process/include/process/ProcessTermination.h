@@ -1,9 +1,8 @@
-// Killing processes and process trees, and asking a process's windows to close.
+// Killing processes and process trees.
 #pragma once
 
 #include <vector>
 
-#include <platform/ProcessWindows.h>
 #include <platform/Types.h>
 
 namespace cps {
@@ -18,23 +17,5 @@ void CollectProcessTree(Cardinal RootId, TProcessArray& List);
 // Kills the tree of ProcessId from the deepest descendant up to the root; stops
 // at the first failure, so the failing process's ancestors stay alive.
 bool KillProcessTree(Cardinal ProcessId);
-// Posts WM_CLOSE to the visible and console windows of ProcessId, or WM_QUIT to
-// the thread of each of its windows; true when it has a top-level window that
-// got what was posted (Linux: the signal reached the process).
-bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit);
-
-// What CloseProcessWindows hands to CloseWindowsProc for each window.
-struct TEnumInfo {
-    Cardinal ProcessId;
-    bool SendQuit;
-    bool Found;  // a window of ProcessId was found and reached
-};
-// Handles one top-level window for CloseProcessWindows; returns whether to go
-// on with the next (always true: every window of the process is handled).
-bool CloseWindowsProc(const os::TTopLevelWindow& Window, TEnumInfo& EnumInfo);
-// Whether a window's instance is the console windows' module.
-bool IsConsoleWindow(std::uintptr_t Instance);
-// The console windows' module, looked up once; 0 when it cannot be loaded.
-std::uintptr_t ConsoleWindowModule();
 
 }  // namespace cps

@@ -1,13 +1,16 @@
 // The windows of a process: enumeration with owner, visibility and module,
-// WM_CLOSE to a window, WM_QUIT to a thread, and system library modules.
+// WM_CLOSE to a window, WM_QUIT to a thread, system library modules, and
+// which windows of a process a close request reaches.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
+#include <string>
 
 #include <platform/Process.h>
-#include <platform/ProcessWindows.h>
 
 #include "support/ChildProcess.h"
+#include "win32/ProcessWindows.win32.h"
 
 using namespace cps;
 
@@ -36,10 +39,10 @@ struct TWindowsChild {
         if (!Ready)
             Problem = "no window ids in \"" + Child.Output() + "\"";
     }
-    std::vector<os::TTopLevelWindow> Windows() const
+    std::vector<win32::TTopLevelWindow> Windows() const
     {
-        std::vector<os::TTopLevelWindow> Found;
-        for (const os::TTopLevelWindow& Window : os::EnumTopLevelWindows())
+        std::vector<win32::TTopLevelWindow> Found;
+        for (const win32::TTopLevelWindow& Window : win32::EnumTopLevelWindows())
             if (Window.ProcessId == Child.Info().dwProcessId)
                 Found.push_back(Window);
         return Found;
@@ -58,10 +61,10 @@ TEST(ProcessWindowsWin32, ListsTheChildsWindowsWithOwnerVisibilityAndModule)
     ASSERT_TRUE(Child.Ready) << Child.Problem;
     // Besides its own two windows a GUI thread may own hidden ones of the
     // system (the input method's).
-    const os::TTopLevelWindow* Visible = nullptr;
-    const os::TTopLevelWindow* Hidden = nullptr;
-    const std::vector<os::TTopLevelWindow> Windows = Child.Windows();
-    for (const os::TTopLevelWindow& Window : Windows) {
+    const win32::TTopLevelWindow* Visible = nullptr;
+    const win32::TTopLevelWindow* Hidden = nullptr;
+    const std::vector<win32::TTopLevelWindow> Windows = Child.Windows();
+    for (const win32::TTopLevelWindow& Window : Windows) {
         EXPECT_EQ(Window.ThreadId, Child.ThreadId);
         if (Window.Wnd == Child.Visible)
             Visible = &Window;
@@ -91,9 +94,9 @@ TEST(ProcessWindowsWin32, CloseGoesToTheWindowAndQuitToTheThread)
         TWindowsChild Child;
         ASSERT_TRUE(Child.Ready) << Child.Problem;
         if (Case.Target == 2)
-            EXPECT_TRUE(os::PostQuitToThread(Child.ThreadId));
+            EXPECT_TRUE(win32::PostQuitToThread(Child.ThreadId));
         else
-            EXPECT_TRUE(os::PostCloseToWindow(Case.Target == 0 ? Child.Visible : Child.Hidden));
+            EXPECT_TRUE(win32::PostCloseToWindow(Case.Target == 0 ? Child.Visible : Child.Hidden));
         EXPECT_EQ(Child.Child.WaitForExit(), Case.ExitCode);
     }
 }
@@ -105,22 +108,65 @@ TEST(ProcessWindowsWin32, PostingToWhatDoesNotExistFails)
         TWindowsChild Child;
         ASSERT_TRUE(Child.Ready) << Child.Problem;
         Gone = Child.Hidden;
-        EXPECT_TRUE(os::PostQuitToThread(Child.ThreadId));
+        EXPECT_TRUE(win32::PostQuitToThread(Child.ThreadId));
         ASSERT_EQ(Child.Child.WaitForExit(), 12u);
     }
     // Window handles carry a use counter, so the ended child's stays unused.
-    EXPECT_FALSE(os::PostCloseToWindow(Gone));
+    EXPECT_FALSE(win32::PostCloseToWindow(Gone));
     // 0 would be this thread, not a window.
-    EXPECT_FALSE(os::PostCloseToWindow(0));
-    EXPECT_FALSE(os::PostQuitToThread(0));
+    EXPECT_FALSE(win32::PostCloseToWindow(0));
+    EXPECT_FALSE(win32::PostQuitToThread(0));
 }
 
 TEST(ProcessWindowsWin32, SystemLibraryModuleLoadsFromTheSystemDirectoryOnly)
 {
-    EXPECT_NE(os::SystemLibraryModule(u"kernel32.dll"), 0u);
-    EXPECT_EQ(os::SystemLibraryModule(u"cps-no-such-library.dll"), 0u);
+    EXPECT_NE(win32::SystemLibraryModule(u"kernel32.dll"), 0u);
+    EXPECT_EQ(win32::SystemLibraryModule(u"cps-no-such-library.dll"), 0u);
     // A library that exists only beside the program is not found.
-    EXPECT_EQ(os::SystemLibraryModule(u"cps_child.exe"), 0u);
+    EXPECT_EQ(win32::SystemLibraryModule(u"cps_child.exe"), 0u);
 }
+
+// A process id, window and thread that name nothing: posts to them fail.
+constexpr Cardinal Nobody = 0x7FFFFFF0;
+
+struct TWindowCase {
+    const char* Name;
+    bool SendQuit;
+    bool Visible;
+    bool ConsoleModule;
+    Cardinal ProcessId;  // 0: the process asked for
+    bool Found;
+};
+
+void PrintTo(const TWindowCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class CloseWindowsProcTest : public ::testing::TestWithParam<TWindowCase> {};
+
+TEST_P(CloseWindowsProcTest, FindsAWindowOnlyWhenWhatItWasSentArrived)
+{
+    const TWindowCase& Case = GetParam();
+    const Cardinal Asked = 4242;
+    const std::uintptr_t Instance = Case.ConsoleModule ? win32::ConsoleWindowModule() : win32::ConsoleWindowModule() + 1;
+    const win32::TTopLevelWindow Window{Nobody, Nobody, Case.ProcessId ? Case.ProcessId : Asked, Case.Visible, Instance};
+    win32::TEnumInfo EnumInfo{Asked, Case.SendQuit, false};
+    EXPECT_TRUE(win32::CloseWindowsProc(Window, EnumInfo)) << "the enumeration always goes on";
+    EXPECT_EQ(EnumInfo.Found, Case.Found);
+    // A window found before stays found.
+    EnumInfo.Found = true;
+    win32::CloseWindowsProc(Window, EnumInfo);
+    EXPECT_TRUE(EnumInfo.Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CloseWindowsProcTest,
+    ::testing::Values(TWindowCase{"QuitThatCannotBePosted", true, true, false, 0, false},
+                      TWindowCase{"CloseOfVisibleThatCannotBePosted", false, true, false, 0, false},
+                      TWindowCase{"CloseOfConsoleThatCannotBePosted", false, false, true, 0, false},
+                      TWindowCase{"HiddenOtherKindGetsNothingAndCounts", false, false, false, 0, true},
+                      TWindowCase{"WindowOfAnotherProcess", false, true, true, Nobody, false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
