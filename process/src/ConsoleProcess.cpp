@@ -71,6 +71,7 @@ TConsoleProcess::~TConsoleProcess()
         DeallocateHWnd(FHandle);
     CloseAndClear(FProcessInfo.hProcess);
     CloseAndClear(FProcessInfo.hThread);
+    CloseAndClear(FChild);
 }
 
 void TConsoleProcess::SetCommandLine(const String& Value)
@@ -166,6 +167,8 @@ Cardinal TConsoleProcess::ProcessCreationFlags() const
 void TConsoleProcess::Run()
 {
     ResetToReady();
+    if (!CloseAndClear(FChild))
+        RaiseLastOSError(u"CloseHandle(child)");
     FProcessInfo = os::PROCESS_INFORMATION{};
     const Cardinal Flags = ProcessCreationFlags();
     const String AppName = Trim(FApplicationName);
@@ -201,6 +204,15 @@ void TConsoleProcess::Run()
         const Cardinal Error = os::GetLastError();
         ReleaseProcessHandles();
         RaiseOSError(Error, u"CreateProcess");
+    }
+    FChild = os::HoldChild(FProcessInfo.hProcess);
+    if (FChild == 0) {
+        // A child that could not be told from a later process with its id
+        // could not be ended safely: it is not left running.
+        const Cardinal Error = os::GetLastError();
+        os::TerminateProcess(FProcessInfo.hProcess, 0);
+        ReleaseProcessHandles();
+        RaiseOSError(Error, u"DuplicateHandle(child)");
     }
 
     ++FRunTag;
@@ -354,19 +366,19 @@ bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }
 void TConsoleProcess::Terminate()
 {
     EnsureStarted();
-    KillProcess(FProcessInfo.dwProcessId);
+    KillProcess(FChild);
 }
 
 void TConsoleProcess::TerminateTree()
 {
     EnsureStarted();
-    KillProcessTree(FProcessInfo.dwProcessId);
+    KillProcessTree(FChild);
 }
 
 bool TConsoleProcess::CloseApplication(bool SendQuit)
 {
     EnsureStarted();
-    return os::AskProcessToClose(FProcessInfo.dwProcessId, SendQuit);
+    return os::AskChildToClose(FChild, SendQuit);
 }
 
 }  // namespace cps

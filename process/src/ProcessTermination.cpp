@@ -5,6 +5,7 @@
 #include <platform/Errors.h>
 #include <platform/Handles.h>
 #include <platform/Process.h>
+#include <platform/ProcessControl.h>
 #include <platform/ProcessSnapshot.h>
 
 #include "ProcessTreeKill.h"
@@ -19,35 +20,34 @@ constexpr int SnapshotAttempts = 10;
 
 }  // namespace
 
-bool KillProcess(Cardinal ProcessId)
+bool KillProcess(THandle Child)
 {
-    THandle Process = os::OpenProcessForTerminate(ProcessId);
-    if (Process == 0)
-        RaiseLastOSError(u"OpenProcess");
-    const bool Killed = os::TerminateProcess(Process, 0);
-    CloseAndClear(Process);
-    return Killed;
+    // An ended child is reported as a process that cannot be opened would be.
+    if (!os::ChildRunning(Child))
+        RaiseLastOSError(u"TerminateProcess");
+    return os::TerminateProcess(Child, 0);
 }
 
-void ListProcessTree(Cardinal RootId, TListedTree& Tree)
+void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree)
 {
-    Tree.assign(1, os::TListedProcess{RootId, 0, 0});
-    // Taken whether or not the root still runs: the children of a root that
-    // has ended are checked against its start time too.
-    os::GetProcessStartTime(RootId, Tree[0].StartTime);
+    Tree.assign(1, Root);
     std::vector<os::TProcessEntry> Snapshot;
     int Failures = 0;
     for (std::size_t I = 0; I < Tree.size();) {
+        const os::TListedProcess Parent = Tree[I];
+        // Without its start time a parent's children cannot be told from
+        // processes that named an earlier holder of its id as their parent.
+        if (Parent.StartTime == 0) {
+            ++I;
+            continue;
+        }
         if (!os::SnapshotProcesses(Snapshot) || Snapshot.empty()) {
             if (++Failures == SnapshotAttempts)
                 return;
             continue;
         }
         Failures = 0;
-        const os::TListedProcess Parent = Tree[I];
         for (const os::TProcessEntry& Entry : Snapshot) {
-            if (I == 0 && Entry.ProcessId == RootId)
-                Tree[0].ParentProcessId = Entry.ParentProcessId;
             // Ids already listed are skipped: a reused id could otherwise make
             // the walk go round in a cycle.
             if (Entry.ParentProcessId != Parent.ProcessId || Entry.ProcessId == Parent.ProcessId ||
@@ -55,28 +55,27 @@ void ListProcessTree(Cardinal RootId, TListedTree& Tree)
                             [&](const os::TListedProcess& Listed) { return Listed.ProcessId == Entry.ProcessId; }))
                 continue;
             os::TListedProcess Child{Entry.ProcessId, Entry.ParentProcessId, 0};
-            // One that has ended meanwhile is not listed; one older than its
-            // parent names as its parent an earlier process with the parent's
-            // id (Windows keeps the id of a parent that is gone).
-            if (os::GetProcessStartTime(Child.ProcessId, Child.StartTime) &&
-                (Parent.StartTime == 0 || Child.StartTime >= Parent.StartTime))
+            // One that has ended meanwhile is not listed; one that cannot be
+            // looked at is, so that the kill does not pass it over silently.
+            // One older than its parent names as its parent an earlier
+            // process with the parent's id (Windows keeps the id of a parent
+            // that is gone).
+            if (!os::GetProcessStartTime(Child.ProcessId, Child.StartTime)) {
+                Child.StartTime = 0;
+                if (os::GetLastError() != kErrorProcessGone)
+                    Tree.push_back(Child);
+            } else if (Child.StartTime >= Parent.StartTime) {
                 Tree.push_back(Child);
+            }
         }
         ++I;
     }
 }
 
-void CollectProcessTree(Cardinal RootId, TProcessArray& List)
-{
-    TListedTree Tree;
-    ListProcessTree(RootId, Tree);
-    List.clear();
-    for (const os::TListedProcess& Process : Tree)
-        List.push_back(Process.ProcessId);
-}
-
 bool KillListedProcess(const os::TListedProcess& Process)
 {
+    if (Process.StartTime == 0)
+        return false;
     THandle Handle = os::OpenListedProcessForTerminate(Process);
     if (Handle == 0)
         return false;
@@ -84,24 +83,28 @@ bool KillListedProcess(const os::TListedProcess& Process)
     return CloseAndClear(Handle) && Killed;
 }
 
-bool KillProcessTree(Cardinal ProcessId, const TTreeKillSteps& Steps)
+bool KillProcessTree(THandle Child, const TTreeKillSteps& Steps)
 {
+    os::TListedProcess Root;
+    if (!os::GetChildListing(Child, Root))
+        return false;
     // Between listing and killing, a listed process may end and its id go to
     // an unrelated process: each is killed only while its id still names it.
     TListedTree Tree;
-    ListProcessTree(ProcessId, Tree);
+    CollectProcessTree(Root, Tree);
     if (Steps.Listed)
         Steps.Listed(Tree);
     const auto& Kill = Steps.Kill ? Steps.Kill : KillListedProcess;
     bool Result = true;
-    for (auto It = Tree.rbegin(); It != Tree.rend() && Result; ++It)
+    for (auto It = Tree.rbegin(); It + 1 != Tree.rend() && Result; ++It)
         Result = Kill(*It);
-    return Result;
+    // The child itself through its hold, which names no other process.
+    return Result && os::TerminateProcess(Child, 0);
 }
 
-bool KillProcessTree(Cardinal ProcessId)
+bool KillProcessTree(THandle Child)
 {
-    return KillProcessTree(ProcessId, TTreeKillSteps{});
+    return KillProcessTree(Child, TTreeKillSteps{});
 }
 
 }  // namespace cps

@@ -1,5 +1,5 @@
 // Killing a listed process tree, with the two steps a test can take over:
-// what happens between listing and killing, and the kill of each process
+// what happens between listing and killing, and the kill of each descendant
 // (a failing kill or a reused id cannot be brought about for real).
 #pragma once
 
@@ -16,17 +16,19 @@ using TListedTree = std::vector<os::TListedProcess>;
 struct TTreeKillSteps {
     // Runs once the tree is listed, before anything is killed.
     std::function<void(TListedTree& Tree)> Listed;
-    // Kills one listed process; KillListedProcess when empty.
+    // Kills one listed descendant; KillListedProcess when empty.
     std::function<bool(const os::TListedProcess& Process)> Kill;
 };
 
-// RootId and its descendants, level by level, each after its parent and with
+// Root and its descendants, level by level, each after its parent and with
 // what tells it from a later process with its id. A process that ends while
-// the tree is listed is left out.
-void ListProcessTree(Cardinal RootId, TListedTree& Tree);
+// the tree is listed is left out; one that cannot be looked at is listed
+// with start time 0, and its descendants are not.
+void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree);
 // Kills Process with exit code 0 if its id still names it; whether it did.
+// One listed with start time 0 is left alone: false.
 bool KillListedProcess(const os::TListedProcess& Process);
 // KillProcessTree with Steps in place of the plain ones.
-bool KillProcessTree(Cardinal ProcessId, const TTreeKillSteps& Steps);
+bool KillProcessTree(THandle Child, const TTreeKillSteps& Steps);
 
 }  // namespace cps

@@ -4,12 +4,12 @@
 #include <platform/Errors.h>
 #include <platform/Handles.h>
 #include <platform/Process.h>
+#include <platform/ProcessSnapshot.h>
 #include <platform/Text.h>
 
 #include "process_test_expectations.h"
 #include "support/ChildProcess.h"
 #include "support/ChildTree.h"
-#include "support/ProcessIds.h"
 
 using namespace cps;
 
@@ -89,25 +89,26 @@ TEST(ProcessKill, KilledChildReportsTheCodeGivenToTerminateProcess)
     }
 }
 
-TEST(ProcessKill, ProcessOpenedByIdIsKilledWithItsCode)
+// What a listing shows of process ProcessId now.
+os::TListedProcess Listing(Cardinal ProcessId)
 {
-    // The component's way: by id, with a handle of its own, closed at once.
-    TChildProcess Child({u"sleep"});
-    ASSERT_TRUE(Child.Started()) << Child.StartError();
-    THandle Kill = os::OpenProcessForTerminate(Child.Info().dwProcessId);
-    ASSERT_NE(Kill, 0u) << os::GetLastError();
-    EXPECT_NE(Kill, Child.Info().hProcess);
-    EXPECT_TRUE(os::TerminateProcess(Kill, 0));
-    EXPECT_TRUE(CloseAndClear(Kill));
-    EXPECT_EQ(Child.WaitForExit(), 0u);
+    os::TListedProcess Listed{ProcessId, 0, 0};
+    std::vector<os::TProcessEntry> Snapshot;
+    EXPECT_TRUE(os::SnapshotProcesses(Snapshot));
+    for (const os::TProcessEntry& Entry : Snapshot)
+        if (Entry.ProcessId == ProcessId)
+            Listed.ParentProcessId = Entry.ParentProcessId;
+    EXPECT_TRUE(os::GetProcessStartTime(ProcessId, Listed.StartTime));
+    return Listed;
 }
 
-TEST(ProcessKill, GrandchildIsOpenedAndKilledByIdAlone)
+TEST(ProcessKill, ListedProcessIsOpenedByIdAloneAndKilled)
 {
+    // The tree kill's way for a descendant: by id, checked against the
+    // listing, with a handle of its own, closed at once.
     TChildTree Tree;
     ASSERT_TRUE(Tree.Ready()) << Tree.Root().Output();
-    const Cardinal Grandchild = Tree.Member("a1").ProcessId;
-    THandle Kill = os::OpenProcessForTerminate(Grandchild);
+    THandle Kill = os::OpenListedProcessForTerminate(Listing(Tree.Member("a1").ProcessId));
     ASSERT_NE(Kill, 0u) << os::GetLastError();
     EXPECT_TRUE(os::TerminateProcess(Kill, 0));
     EXPECT_TRUE(CloseAndClear(Kill));
@@ -120,14 +121,28 @@ TEST(ProcessKill, GrandchildIsOpenedAndKilledByIdAlone)
     EXPECT_EQ(Code, os::kStillActive);
 }
 
-TEST(ProcessKill, OpeningAnImpossibleIdFails)
+TEST(ProcessKill, ListedProcessIsNotOpenedUnderAnotherIdentity)
 {
+    TChildProcess Child({u"sleep"});
+    ASSERT_TRUE(Child.Started()) << Child.StartError();
+    const os::TListedProcess Now = Listing(Child.Info().dwProcessId);
+    os::TListedProcess OtherParent = Now;
+    ++OtherParent.ParentProcessId;
+    os::TListedProcess OtherStart = Now;
+    ++OtherStart.StartTime;
+    for (const os::TListedProcess& Listed : {OtherParent, OtherStart}) {
+        os::SetLastError(0);
+        EXPECT_EQ(os::OpenListedProcessForTerminate(Listed), 0u);
+        EXPECT_EQ(os::GetLastError(), kErrorProcessGone);
+    }
+    // Ids that cannot name one process (Linux: 0 and -1 name groups).
     for (const Cardinal Id : {0u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(Id);
         os::SetLastError(0);
-        EXPECT_EQ(os::OpenProcessForTerminate(Id), 0u);
+        EXPECT_EQ(os::OpenListedProcessForTerminate(os::TListedProcess{Id, Now.ParentProcessId, Now.StartTime}), 0u);
         EXPECT_NE(os::GetLastError(), 0u);
     }
+    EXPECT_FALSE(Child.WaitForExit(std::chrono::milliseconds(0)));
 }
 
 }  // namespace

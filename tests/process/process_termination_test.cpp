@@ -11,8 +11,10 @@
 #include <vector>
 
 #include <platform/Application.h>
+#include <platform/Errors.h>
 #include <platform/Handles.h>
 #include <platform/Process.h>
+#include <platform/ProcessControl.h>
 #include <platform/ProcessSnapshot.h>
 #include <platform/Text.h>
 
@@ -53,12 +55,16 @@ protected:
             ASSERT_TRUE(Opened.emplace(Member.first, testsupport::TProcessById(Member.second)).first->second.Opened())
                 << Member.first;
         }
+        // What the component kills through: a hold on the watched root.
+        Root = os::HoldChild(Process.ProcessInfo().hProcess);
+        ASSERT_NE(Root, 0u);
     }
 
     void TearDown() override
     {
         for (const auto& Member : Opened)
             Member.second.Kill();
+        CloseAndClear(Root);
     }
 
     void Collect(const std::string& Line)
@@ -78,6 +84,7 @@ protected:
     }
 
     TConsoleProcess Process{nullptr};
+    THandle Root = 0;
     std::map<std::string, Cardinal> Members;
     std::map<std::string, testsupport::TProcessById> Opened;
     bool Ready = false;
@@ -85,12 +92,37 @@ protected:
     std::vector<Cardinal> ExitCodes;
 };
 
+// What a listing shows of process ProcessId now.
+os::TListedProcess Identity(Cardinal ProcessId)
+{
+    os::TListedProcess Process{ProcessId, 0, 0};
+    std::vector<os::TProcessEntry> Snapshot;
+    EXPECT_TRUE(os::SnapshotProcesses(Snapshot));
+    for (const os::TProcessEntry& Entry : Snapshot)
+        if (Entry.ProcessId == ProcessId)
+            Process.ParentProcessId = Entry.ParentProcessId;
+    EXPECT_TRUE(os::GetProcessStartTime(ProcessId, Process.StartTime));
+    return Process;
+}
+
+// The ids of the tree below the process listed as Root.
+std::vector<Cardinal> TreeIds(const os::TListedProcess& Root)
+{
+    TListedTree Tree;
+    CollectProcessTree(Root, Tree);
+    std::vector<Cardinal> Ids;
+    for (const os::TListedProcess& Listed : Tree)
+        Ids.push_back(Listed.ProcessId);
+    return Ids;
+}
+
 }  // namespace
 
 TEST_F(ProcessTreeTest, TreeIsCollectedLevelByLevelAndKilledDeepestFirst)
 {
-    TProcessArray List;
-    CollectProcessTree(Members["root"], List);
+    os::TListedProcess Listed{};
+    ASSERT_TRUE(os::GetChildListing(Root, Listed));
+    const std::vector<Cardinal> List = TreeIds(Listed);
     ASSERT_EQ(List.size(), 4u);
     EXPECT_EQ(List[0], Members["root"]);
     const std::vector<Cardinal> Children{List[1], List[2]};
@@ -114,9 +146,7 @@ TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
     ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     // Its descendants live on until the fixture kills them.
-    TProcessArray List;
-    CollectProcessTree(Members["a"], List);
-    EXPECT_EQ(List, (TProcessArray{Members["a"], Members["a1"]}));
+    EXPECT_EQ(TreeIds(Identity(Members["a"])), (std::vector<Cardinal>{Members["a"], Members["a1"]}));
 }
 
 namespace {
@@ -125,7 +155,7 @@ namespace {
 // kill of our own gives it, not with the 0 of the tree kill.
 void ExpectRootAlive(TConsoleProcess& Process, const std::vector<Cardinal>& ExitCodes)
 {
-    THandle Root = os::OpenProcessForTerminate(Process.ProcessInfo().dwProcessId);
+    THandle Root = os::OpenListedProcessForTerminate(Identity(Process.ProcessInfo().dwProcessId));
     ASSERT_NE(Root, 0u);
     EXPECT_TRUE(os::TerminateProcess(Root, 55));
     CloseAndClear(Root);
@@ -133,21 +163,11 @@ void ExpectRootAlive(TConsoleProcess& Process, const std::vector<Cardinal>& Exit
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{55}) << "the root was killed";
 }
 
-os::TListedProcess Identity(Cardinal ProcessId)
-{
-    os::TListedProcess Process{ProcessId, 0, 0};
-    std::vector<os::TProcessEntry> Snapshot;
-    EXPECT_TRUE(os::SnapshotProcesses(Snapshot));
-    for (const os::TProcessEntry& Entry : Snapshot)
-        if (Entry.ProcessId == ProcessId)
-            Process.ParentProcessId = Entry.ParentProcessId;
-    EXPECT_TRUE(os::GetProcessStartTime(ProcessId, Process.StartTime));
-    return Process;
-}
-
 // Between listing and killing, member b's id goes to an unrelated process
 // (a test child of this program), listed with what the listing saw.
-enum class TListedAs { ParentOfTheListing, StartTimeOfTheListing, Itself };
+// ProcessThatCannotBeLookedAt: listed without a start time, as one whose
+// start time could not be read.
+enum class TListedAs { ParentOfTheListing, StartTimeOfTheListing, ProcessThatCannotBeLookedAt, Itself };
 
 struct TReuseCase {
     const char* Name;
@@ -186,12 +206,14 @@ TEST_P(ProcessTreeReuseTest, AProcessThatTookAListedIdIsNotKilled)
             }
             else if (Case.ListedAs == TListedAs::ParentOfTheListing)
                 Listed.StartTime = Now.StartTime;  // only the parent tells
+            else if (Case.ListedAs == TListedAs::ProcessThatCannotBeLookedAt)
+                Listed = os::TListedProcess{Now.ProcessId, Now.ParentProcessId, 0};
             else
                 Listed = Now;
             Swapped = true;
         }
     };
-    EXPECT_EQ(KillProcessTree(Members["root"], Steps), Case.Killed);
+    EXPECT_EQ(KillProcessTree(Root, Steps), Case.Killed);
     ASSERT_TRUE(Swapped);
 
     // Killed by the tree kill, it ended with 0; alive, it ends with 77 now.
@@ -210,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     Listings, ProcessTreeReuseTest,
     ::testing::Values(TReuseCase{"OtherParent", TListedAs::ParentOfTheListing, false},
                       TReuseCase{"OtherStartTime", TListedAs::StartTimeOfTheListing, false},
+                      TReuseCase{"CannotBeLookedAt", TListedAs::ProcessThatCannotBeLookedAt, false},
                       TReuseCase{"SameProcessIsKilled", TListedAs::Itself, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -221,7 +244,7 @@ TEST_F(ProcessTreeTest, WhenKillingADescendantFailsItsAncestorsStayAlive)
         Tried.push_back(Listed.ProcessId);
         return Listed.ProcessId != Members["a"] && KillListedProcess(Listed);
     };
-    EXPECT_FALSE(KillProcessTree(Members["root"], Steps));
+    EXPECT_FALSE(KillProcessTree(Root, Steps));
     // The deepest first; nothing after the failing one, so never the root.
     ASSERT_FALSE(Tried.empty());
     EXPECT_EQ(Tried.front(), Members["a1"]);
@@ -232,3 +255,25 @@ TEST_F(ProcessTreeTest, WhenKillingADescendantFailsItsAncestorsStayAlive)
 }
 
 }  // namespace
+
+TEST(ProcessTermination, AnEndedUnwatchedChildIsNotRunningForAllThree)
+{
+    TConsoleProcess Process(nullptr);
+    Process.SetWaitForTerminate(false);
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"exit", u"0"}));
+    Process.Run();
+    ASSERT_EQ(Process.State(), psRunning);
+    testsupport::TProcessById Child(Process.ProcessInfo().dwProcessId);
+    ASSERT_TRUE(!Child.Opened() || Child.WaitForEnd());
+
+    EXPECT_FALSE(Process.CloseApplication(false));
+    EXPECT_FALSE(Process.CloseApplication(true));
+    try {
+        Process.Terminate();
+        ADD_FAILURE() << "no exception";
+    } catch (const EOSError& E) {
+        EXPECT_EQ(E.ErrorCode(), kErrorProcessGone) << StringToUtf8(E.Message());
+    }
+    EXPECT_NO_THROW(Process.TerminateTree());
+    EXPECT_EQ(Process.State(), psRunning);
+}

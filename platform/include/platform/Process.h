@@ -1,5 +1,5 @@
-// Starting processes and watching them: the calls the component makes of the
-// OS about its child, shaped after the Windows ones on both backends.
+// Starting processes, watching them and killing them: the calls the
+// component makes of the OS about its child.
 #pragma once
 
 #include <platform/Errors.h>
@@ -119,9 +119,8 @@ Cardinal WaitForInputIdle(THandle Process, Cardinal Milliseconds);
 // Linux for a process ended by a signal, except that a process ended by
 // TerminateProcess reports the exit code given there.
 bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode);
-// A handle of process ProcessId that allows TerminateProcess and nothing
-// else, not inheritable; 0 with the last error set when it cannot be opened.
-THandle OpenProcessForTerminate(Cardinal ProcessId);
+// Kills the process of Process (a process handle, a hold of ProcessControl.h
+// or a handle OpenListedProcessForTerminate opened) with ExitCode.
 bool TerminateProcess(THandle Process, Cardinal ExitCode);
 // Process handles are closed with CloseHandle/CloseAndClear. On Linux an
 // ended child stays a zombie while its handle is open (its exit code stays

@@ -9,6 +9,10 @@
 
 namespace cps {
 
+// The OS's error for a process id that names no process, or no longer the
+// process meant (Linux ESRCH, Windows ERROR_INVALID_PARAMETER).
+extern const Cardinal kErrorProcessGone;
+
 namespace os {
 
 struct TProcessEntry {
@@ -23,7 +27,8 @@ bool SnapshotProcesses(std::vector<TProcessEntry>& List);
 
 // When process ProcessId started, in the backend's own unit (Linux: clock
 // ticks since boot; Windows: its creation time), from a fresh look; false
-// with the last error set when there is no such process.
+// with the last error kErrorProcessGone when there is no such process, or
+// another error when it cannot be looked at.
 bool GetProcessStartTime(Cardinal ProcessId, std::uint64_t& StartTime);
 
 // A process as a listing found it. Ids are reused once a process is gone;
@@ -32,15 +37,14 @@ bool GetProcessStartTime(Cardinal ProcessId, std::uint64_t& StartTime);
 struct TListedProcess {
     Cardinal ProcessId;
     Cardinal ParentProcessId;
-    std::uint64_t StartTime;
+    std::uint64_t StartTime;  // 0: it could not be looked at
 };
 
 // A handle of the process Listed names that allows TerminateProcess (and, on
 // Windows, queries), not inheritable; opened only while that id still names
 // the listed process: after opening (which keeps the id from being reused) a
 // fresh look must find the same parent and start time. Otherwise 0 with the
-// last error set: the OS's error for an id that names no process (Linux
-// ESRCH, Windows ERROR_INVALID_PARAMETER) when it is another process now.
+// last error set: kErrorProcessGone when it is another process now.
 THandle OpenListedProcessForTerminate(const TListedProcess& Listed);
 
 }  // namespace os

@@ -1,4 +1,4 @@
-// Process handles (pidfds): exit code, opening by id, killing.
+// Process handles (pidfds): exit code, killing.
 #include <platform/Errors.h>
 #include <platform/Process.h>
 
@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <climits>
 
 #include "linux/Descriptors.linux.h"
 #include "linux/ProcessChildren.linux.h"
@@ -51,21 +50,6 @@ bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode)
     }
     ExitCode = 128 + static_cast<Cardinal>(Info.si_status);
     return true;
-}
-
-THandle OpenProcessForTerminate(Cardinal ProcessId)
-{
-    // 0 and values that become negative pids would name groups of processes.
-    if (ProcessId == 0 || ProcessId > static_cast<Cardinal>(INT_MAX)) {
-        SetLastError(EINVAL);
-        return 0;
-    }
-    const int Fd = posix::OpenProcessFd(static_cast<pid_t>(ProcessId));
-    if (Fd < 0) {
-        SetLastError(static_cast<Cardinal>(errno));
-        return 0;
-    }
-    return static_cast<THandle>(Fd);
 }
 
 bool TerminateProcess(THandle Process, Cardinal ExitCode)

@@ -22,11 +22,6 @@ bool GetExitCodeProcess(THandle Process, Cardinal& ExitCode)
     return true;
 }
 
-THandle OpenProcessForTerminate(Cardinal ProcessId)
-{
-    return win32::FromHandle(OpenProcess(PROCESS_TERMINATE, FALSE, ProcessId));
-}
-
 bool TerminateProcess(THandle Process, Cardinal ExitCode)
 {
     return ::TerminateProcess(win32::ToHandle(Process), ExitCode);

@@ -1,3 +1,4 @@
+#include <platform/ProcessControl.h>
 #include <platform/ProcessSnapshot.h>
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 #include "win32/HandleCast.win32.h"
 
 namespace cps {
+
+const Cardinal kErrorProcessGone = ERROR_INVALID_PARAMETER;
 
 namespace os {
 
@@ -42,6 +45,22 @@ bool CreationTime(HANDLE Process, std::uint64_t& StartTime)
     return true;
 }
 
+// The parent of process ProcessId from a fresh snapshot; false when it is not
+// listed or no snapshot can be taken.
+bool ParentOf(Cardinal ProcessId, Cardinal& ParentProcessId)
+{
+    std::vector<TProcessEntry> Now;
+    if (!SnapshotProcesses(Now))
+        return false;
+    for (const TProcessEntry& Entry : Now) {
+        if (Entry.ProcessId == ProcessId) {
+            ParentProcessId = Entry.ParentProcessId;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool GetProcessStartTime(Cardinal ProcessId, std::uint64_t& StartTime)
@@ -65,25 +84,27 @@ THandle OpenListedProcessForTerminate(const TListedProcess& Listed)
     // The open handle keeps the id from being reused; a fresh look then shows
     // whether it still names the listed process.
     std::uint64_t StartTime = 0;
-    bool Same = CreationTime(Process, StartTime) && StartTime == Listed.StartTime;
-    std::vector<TProcessEntry> Now;
-    if (Same && SnapshotProcesses(Now)) {
-        Same = false;
-        for (const TProcessEntry& Entry : Now) {
-            if (Entry.ProcessId == Listed.ProcessId) {
-                Same = Entry.ParentProcessId == Listed.ParentProcessId;
-                break;
-            }
-        }
-    } else {
-        Same = false;
-    }
-    if (!Same) {
+    Cardinal ParentProcessId = 0;
+    if (!CreationTime(Process, StartTime) || StartTime != Listed.StartTime ||
+        !ParentOf(Listed.ProcessId, ParentProcessId) || ParentProcessId != Listed.ParentProcessId) {
         CloseHandle(Process);
-        ::SetLastError(ERROR_INVALID_PARAMETER);
+        ::SetLastError(kErrorProcessGone);
         return 0;
     }
     return win32::FromHandle(Process);
+}
+
+bool GetChildListing(THandle Child, TListedProcess& Listed)
+{
+    const HANDLE Process = win32::ToHandle(Child);
+    TListedProcess Found{GetProcessId(Process), 0, 0};
+    if (Found.ProcessId == 0 || !CreationTime(Process, Found.StartTime) || !ChildRunning(Child))
+        return false;
+    // The handle keeps the id from going to another process, so the entry
+    // with that id is the child's.
+    ParentOf(Found.ProcessId, Found.ParentProcessId);
+    Listed = Found;
+    return true;
 }
 
 }  // namespace os

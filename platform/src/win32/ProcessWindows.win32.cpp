@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <platform/ProcessControl.h>
-
 #include "win32/HandleCast.win32.h"
 
 namespace cps {
@@ -101,11 +99,5 @@ bool CloseProcessWindows(Cardinal ProcessId, bool SendQuit)
 }
 
 }  // namespace win32
-
-namespace os {
-
-bool AskProcessToClose(Cardinal ProcessId, bool SendQuit) { return win32::CloseProcessWindows(ProcessId, SendQuit); }
-
-}  // namespace os
 
 }  // namespace cps

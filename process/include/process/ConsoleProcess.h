@@ -89,13 +89,17 @@ public:
     // Write of S followed by CR LF.
     bool WriteLn(const AnsiString& S);
 
-    // Kill the last child (exit code 0); raise "Process is not running" in
-    // psReady and the OS error when it cannot be opened.
+    // These three act on the last child itself, never on a process that got
+    // its id after it ended; each raises "Process is not running" in psReady.
+    // Kill the last child (exit code 0); raise the OS error when it has ended.
     void Terminate();
-    // Kill the last child and all its descendants, the deepest first.
+    // Kill the last child and all its descendants, the deepest first; nothing
+    // when it has ended.
     void TerminateTree();
-    // Post WM_CLOSE to the child's visible and console windows, or WM_QUIT to
-    // their threads; true when the child has at least one top-level window.
+    // Ask the last child to close (os::AskChildToClose: on Windows WM_CLOSE
+    // to its visible and console windows, or WM_QUIT to their threads; on
+    // Linux SIGHUP, or SIGTERM); true when it had something that got the
+    // request, false when it has ended.
     bool CloseApplication(bool SendQuit);
 
 private:
@@ -131,6 +135,10 @@ private:
     std::unique_ptr<TCPSStartupInfo> FStartupInfo;
     TProcessPriority FPriority = ppNormal;
     os::PROCESS_INFORMATION FProcessInfo{};
+    // A hold on the last child (os::HoldChild), kept until the next Run, also
+    // after its process handles are closed: what the kills and the close
+    // request go through. Owned; 0 before the first child.
+    THandle FChild = 0;
     bool FWaitForTerminate = true;
     TConsoleOptions FConsoleOptions{coOwnerData};
     TWaitForProcessThread* FWaitThread = nullptr;  // frees itself

@@ -1,21 +1,20 @@
-// Killing processes and process trees.
+// Killing the component's child and its process tree, through a hold on the
+// child (os::HoldChild), never by its bare id, which a later process may have.
 #pragma once
-
-#include <vector>
 
 #include <platform/Types.h>
 
 namespace cps {
 
-using TProcessArray = std::vector<Cardinal>;
-
-// Kills ProcessId with exit code 0; raises the OS error when it cannot be
-// opened; returns whether the kill succeeded.
-bool KillProcess(Cardinal ProcessId);
-// RootId and its descendants, level by level, each after its parent.
-void CollectProcessTree(Cardinal RootId, TProcessArray& List);
-// Kills the tree of ProcessId from the deepest descendant up to the root; stops
-// at the first failure, so the failing process's ancestors stay alive.
-bool KillProcessTree(Cardinal ProcessId);
+// Kills the child of Child with exit code 0; raises the OS error when it has
+// ended already (nothing else is touched then); returns whether the kill
+// succeeded.
+bool KillProcess(THandle Child);
+// Kills the child of Child and its descendants from the deepest descendant up
+// to the child; stops at the first failure, so the failing process's
+// ancestors stay alive. A descendant that cannot be told from a later
+// process with its id is left alone and counts as a failure. False, with
+// nothing touched, when the child has ended.
+bool KillProcessTree(THandle Child);
 
 }  // namespace cps
