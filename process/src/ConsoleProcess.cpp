@@ -130,6 +130,9 @@ void TConsoleProcess::ResetToReady()
     EnsureNotWatching();
     FState = psReady;
     ReleaseProcessHandles();
+    // No child is tracked any more: nothing is done through the hold.
+    if (!CloseAndClear(FChild))
+        RaiseLastOSError(u"CloseHandle(child)");
     FRunningThreadCount = 0;
 }
 
@@ -167,8 +170,6 @@ Cardinal TConsoleProcess::ProcessCreationFlags() const
 void TConsoleProcess::Run()
 {
     ResetToReady();
-    if (!CloseAndClear(FChild))
-        RaiseLastOSError(u"CloseHandle(child)");
     FProcessInfo = os::PROCESS_INFORMATION{};
     const Cardinal Flags = ProcessCreationFlags();
     const String AppName = Trim(FApplicationName);

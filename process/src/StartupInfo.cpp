@@ -49,19 +49,9 @@ os::TWindowStart TCPSStartupInfo::WindowStart() const
 
 STARTUPINFOW TCPSStartupInfo::StartupInfo() const
 {
-    const os::TWindowStart Window = WindowStart();
     STARTUPINFOW Result{};
     Result.cb = sizeof(Result);
-    // The record's text members are non-const as in the system's
-    // declaration; the process start only reads them.
-    Result.lpDesktop = const_cast<char16_t*>(Window.Desktop);
-    Result.lpTitle = const_cast<char16_t*>(Window.Title);
-    Result.dwX = Window.Left;
-    Result.dwY = Window.Top;
-    Result.dwXSize = Window.Width;
-    Result.dwYSize = Window.Height;
-    Result.dwFlags = Window.Flags;
-    Result.wShowWindow = Window.ShowWindow;
+    os::SetWindowMembers(Result, WindowStart());
     return Result;
 }
 

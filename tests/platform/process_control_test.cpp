@@ -10,6 +10,7 @@
 #include <platform/ProcessSnapshot.h>
 
 #include "support/ChildProcess.h"
+#include "support/ProcessIds.h"
 
 using namespace cps;
 
@@ -29,14 +30,9 @@ TEST(ProcessControl, HoldNamesTheRunningChildWithItsListing)
     os::TListedProcess Listed{};
     ASSERT_TRUE(os::GetChildListing(Hold, Listed)) << os::GetLastError();
     EXPECT_EQ(Listed.ProcessId, Child.Info().dwProcessId);
-    std::uint64_t StartTime = 0;
-    ASSERT_TRUE(os::GetProcessStartTime(Listed.ProcessId, StartTime));
-    EXPECT_EQ(Listed.StartTime, StartTime);
-    std::vector<os::TProcessEntry> Snapshot;
-    ASSERT_TRUE(os::SnapshotProcesses(Snapshot));
-    for (const os::TProcessEntry& Entry : Snapshot)
-        if (Entry.ProcessId == Listed.ProcessId)
-            EXPECT_EQ(Listed.ParentProcessId, Entry.ParentProcessId);
+    const os::TListedProcess Now = ListingOf(Listed.ProcessId);
+    EXPECT_EQ(Listed.StartTime, Now.StartTime);
+    EXPECT_EQ(Listed.ParentProcessId, Now.ParentProcessId);
 
     // The kill through the hold is the child's, with its code.
     EXPECT_TRUE(os::TerminateProcess(Hold, 9));

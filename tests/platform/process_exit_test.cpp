@@ -10,6 +10,7 @@
 #include "process_test_expectations.h"
 #include "support/ChildProcess.h"
 #include "support/ChildTree.h"
+#include "support/ProcessIds.h"
 
 using namespace cps;
 
@@ -89,26 +90,13 @@ TEST(ProcessKill, KilledChildReportsTheCodeGivenToTerminateProcess)
     }
 }
 
-// What a listing shows of process ProcessId now.
-os::TListedProcess Listing(Cardinal ProcessId)
-{
-    os::TListedProcess Listed{ProcessId, 0, 0};
-    std::vector<os::TProcessEntry> Snapshot;
-    EXPECT_TRUE(os::SnapshotProcesses(Snapshot));
-    for (const os::TProcessEntry& Entry : Snapshot)
-        if (Entry.ProcessId == ProcessId)
-            Listed.ParentProcessId = Entry.ParentProcessId;
-    EXPECT_TRUE(os::GetProcessStartTime(ProcessId, Listed.StartTime));
-    return Listed;
-}
-
 TEST(ProcessKill, ListedProcessIsOpenedByIdAloneAndKilled)
 {
     // The tree kill's way for a descendant: by id, checked against the
     // listing, with a handle of its own, closed at once.
     TChildTree Tree;
     ASSERT_TRUE(Tree.Ready()) << Tree.Root().Output();
-    THandle Kill = os::OpenListedProcessForTerminate(Listing(Tree.Member("a1").ProcessId));
+    THandle Kill = os::OpenListedProcessForTerminate(ListingOf(Tree.Member("a1").ProcessId));
     ASSERT_NE(Kill, 0u) << os::GetLastError();
     EXPECT_TRUE(os::TerminateProcess(Kill, 0));
     EXPECT_TRUE(CloseAndClear(Kill));
@@ -125,7 +113,7 @@ TEST(ProcessKill, ListedProcessIsNotOpenedUnderAnotherIdentity)
 {
     TChildProcess Child({u"sleep"});
     ASSERT_TRUE(Child.Started()) << Child.StartError();
-    const os::TListedProcess Now = Listing(Child.Info().dwProcessId);
+    const os::TListedProcess Now = ListingOf(Child.Info().dwProcessId);
     os::TListedProcess OtherParent = Now;
     ++OtherParent.ParentProcessId;
     os::TListedProcess OtherStart = Now;

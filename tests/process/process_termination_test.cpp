@@ -92,19 +92,6 @@ protected:
     std::vector<Cardinal> ExitCodes;
 };
 
-// What a listing shows of process ProcessId now.
-os::TListedProcess Identity(Cardinal ProcessId)
-{
-    os::TListedProcess Process{ProcessId, 0, 0};
-    std::vector<os::TProcessEntry> Snapshot;
-    EXPECT_TRUE(os::SnapshotProcesses(Snapshot));
-    for (const os::TProcessEntry& Entry : Snapshot)
-        if (Entry.ProcessId == ProcessId)
-            Process.ParentProcessId = Entry.ParentProcessId;
-    EXPECT_TRUE(os::GetProcessStartTime(ProcessId, Process.StartTime));
-    return Process;
-}
-
 // The ids of the tree below the process listed as Root.
 std::vector<Cardinal> TreeIds(const os::TListedProcess& Root)
 {
@@ -146,7 +133,7 @@ TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
     ASSERT_TRUE(WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     // Its descendants live on until the fixture kills them.
-    EXPECT_EQ(TreeIds(Identity(Members["a"])), (std::vector<Cardinal>{Members["a"], Members["a1"]}));
+    EXPECT_EQ(TreeIds(testsupport::ListingOf(Members["a"])), (std::vector<Cardinal>{Members["a"], Members["a1"]}));
 }
 
 namespace {
@@ -155,7 +142,7 @@ namespace {
 // kill of our own gives it, not with the 0 of the tree kill.
 void ExpectRootAlive(TConsoleProcess& Process, const std::vector<Cardinal>& ExitCodes)
 {
-    THandle Root = os::OpenListedProcessForTerminate(Identity(Process.ProcessInfo().dwProcessId));
+    THandle Root = os::OpenListedProcessForTerminate(testsupport::ListingOf(Process.ProcessInfo().dwProcessId));
     ASSERT_NE(Root, 0u);
     EXPECT_TRUE(os::TerminateProcess(Root, 55));
     CloseAndClear(Root);
@@ -187,7 +174,7 @@ TEST_P(ProcessTreeReuseTest, AProcessThatTookAListedIdIsNotKilled)
     const TReuseCase& Case = GetParam();
     testsupport::TChildProcess Unrelated({u"sleep"});
     ASSERT_TRUE(Unrelated.Started());
-    const os::TListedProcess Now = Identity(Unrelated.Info().dwProcessId);
+    const os::TListedProcess Now = testsupport::ListingOf(Unrelated.Info().dwProcessId);
 
     TTreeKillSteps Steps;
     bool Swapped = false;

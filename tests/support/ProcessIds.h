@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/ProcessSnapshot.h>
 #include <platform/Types.h>
 
 #include "support/Wait.h"
@@ -18,6 +19,10 @@
 using namespace cps;
 
 namespace testsupport {
+
+// What a process listing shows of process ProcessId now (a failure is
+// recorded when it cannot be had).
+os::TListedProcess ListingOf(Cardinal ProcessId);
 
 class TProcessById {
 public:

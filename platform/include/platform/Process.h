@@ -68,6 +68,25 @@ struct TWindowStart {
     std::uint16_t ShowWindow = 0;  // a kSw* value
 };
 
+// Window as the window members of a record laid out as the Windows start-up
+// record (the system's STARTUPINFOW, or the component's copy of it); the other
+// members are left as they are.
+template <typename TRecord>
+void SetWindowMembers(TRecord& Record, const TWindowStart& Window)
+{
+    // The record's texts are non-const as in the system's declaration; the
+    // process start only reads them.
+    using TText = decltype(Record.lpDesktop);
+    Record.lpDesktop = reinterpret_cast<TText>(const_cast<char16_t*>(Window.Desktop));
+    Record.lpTitle = reinterpret_cast<TText>(const_cast<char16_t*>(Window.Title));
+    Record.dwFlags = Window.Flags;
+    Record.dwX = Window.Left;
+    Record.dwY = Window.Top;
+    Record.dwXSize = Window.Width;
+    Record.dwYSize = Window.Height;
+    Record.wShowWindow = Window.ShowWindow;
+}
+
 // What StartProcess starts, and how.
 struct TStartRequest {
     // Null: the program is the first word of CommandLine, searched in PATH on

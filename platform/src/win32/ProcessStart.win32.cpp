@@ -68,21 +68,12 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST FList = nullptr;
 };
 
-// The start-up record of Request. The texts are non-const in the system's
-// declaration; the process start only reads them.
+// The start-up record of Request.
 ::STARTUPINFOW StartupRecord(const TStartRequest& Request)
 {
     ::STARTUPINFOW Record{};
     Record.cb = sizeof Record;
-    const TWindowStart& Window = Request.Window;
-    Record.lpDesktop = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(Window.Desktop));
-    Record.lpTitle = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(Window.Title));
-    Record.dwFlags = Window.Flags;
-    Record.dwX = Window.Left;
-    Record.dwY = Window.Top;
-    Record.dwXSize = Window.Width;
-    Record.dwYSize = Window.Height;
-    Record.wShowWindow = Window.ShowWindow;
+    SetWindowMembers(Record, Request.Window);
     if (Request.RedirectStandardHandles) {
         Record.dwFlags |= STARTF_USESTDHANDLES;
         Record.hStdInput = win32::ToHandle(Request.StandardInput);

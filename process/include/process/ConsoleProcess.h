@@ -135,9 +135,9 @@ private:
     std::unique_ptr<TCPSStartupInfo> FStartupInfo;
     TProcessPriority FPriority = ppNormal;
     os::PROCESS_INFORMATION FProcessInfo{};
-    // A hold on the last child (os::HoldChild), kept until the next Run, also
-    // after its process handles are closed: what the kills and the close
-    // request go through. Owned; 0 before the first child.
+    // A hold on the last child (os::HoldChild), kept in psRunning and
+    // psWaiting, also after the process handles are closed: what the kills
+    // and the close request go through. Owned; 0 in psReady.
     THandle FChild = 0;
     bool FWaitForTerminate = true;
     TConsoleOptions FConsoleOptions{coOwnerData};
