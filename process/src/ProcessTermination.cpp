@@ -28,7 +28,7 @@ bool KillProcess(THandle Child)
     return os::TerminateProcess(Child, 0);
 }
 
-void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree)
+void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree, const TStartTimeLookup& StartTime)
 {
     Tree.assign(1, Root);
     std::vector<os::TProcessEntry> Snapshot;
@@ -60,7 +60,7 @@ void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree)
             // One older than its parent names as its parent an earlier
             // process with the parent's id (Windows keeps the id of a parent
             // that is gone).
-            if (!os::GetProcessStartTime(Child.ProcessId, Child.StartTime)) {
+            if (!StartTime(Child.ProcessId, Child.StartTime)) {
                 Child.StartTime = 0;
                 if (os::GetLastError() != kErrorProcessGone)
                     Tree.push_back(Child);
@@ -91,7 +91,7 @@ bool KillProcessTree(THandle Child, const TTreeKillSteps& Steps)
     // Between listing and killing, a listed process may end and its id go to
     // an unrelated process: each is killed only while its id still names it.
     TListedTree Tree;
-    CollectProcessTree(Root, Tree);
+    CollectProcessTree(Root, Tree, Steps.StartTime ? Steps.StartTime : os::GetProcessStartTime);
     if (Steps.Listed)
         Steps.Listed(Tree);
     const auto& Kill = Steps.Kill ? Steps.Kill : KillListedProcess;

@@ -241,6 +241,28 @@ TEST_F(ProcessTreeTest, WhenKillingADescendantFailsItsAncestorsStayAlive)
     ExpectRootAlive(Process, ExitCodes);
 }
 
+TEST_F(ProcessTreeTest, ADescendantThatCannotBeLookedAtIsLeftAloneAndFailsTheKill)
+{
+    TTreeKillSteps Steps;
+    Steps.StartTime = [&](Cardinal ProcessId, std::uint64_t& StartTime) {
+        if (ProcessId != Members["a"])
+            return os::GetProcessStartTime(ProcessId, StartTime);
+        os::SetLastError(kErrorProcessGone + 1);  // any error but the one of a process that is gone
+        return false;
+    };
+    TListedTree Tree;
+    Steps.Listed = [&Tree](TListedTree& Listed) { Tree = Listed; };
+    EXPECT_FALSE(KillProcessTree(Root, Steps));
+    // Listed without a start time, and nothing below it.
+    const auto A = std::find_if(Tree.begin(), Tree.end(), [&](const auto& P) { return P.ProcessId == Members["a"]; });
+    ASSERT_NE(A, Tree.end());
+    EXPECT_EQ(A->StartTime, 0u);
+    EXPECT_EQ(std::count_if(Tree.begin(), Tree.end(), [&](const auto& P) { return P.ProcessId == Members["a1"]; }), 0);
+    for (const char* Role : {"a", "a1"})
+        EXPECT_FALSE(Opened.at(Role).Ended()) << Role;
+    ExpectRootAlive(Process, ExitCodes);
+}
+
 }  // namespace
 
 TEST(ProcessTermination, AnEndedUnwatchedChildIsNotRunningForAllThree)
