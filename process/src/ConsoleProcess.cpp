@@ -71,7 +71,6 @@ TConsoleProcess::~TConsoleProcess()
         DeallocateHWnd(FHandle);
     CloseAndClear(FProcessInfo.hProcess);
     CloseAndClear(FProcessInfo.hThread);
-    CloseAndClear(FChild);
 }
 
 void TConsoleProcess::SetCommandLine(const String& Value)
@@ -131,7 +130,7 @@ void TConsoleProcess::ResetToReady()
     FState = psReady;
     ReleaseProcessHandles();
     // No child is tracked any more: nothing is done through the hold.
-    if (!CloseAndClear(FChild))
+    if (!FChild.Close())
         RaiseLastOSError(u"CloseHandle(child)");
     FRunningThreadCount = 0;
 }
@@ -206,8 +205,8 @@ void TConsoleProcess::Run()
         ReleaseProcessHandles();
         RaiseOSError(Error, u"CreateProcess");
     }
-    FChild = os::HoldChild(FProcessInfo.hProcess);
-    if (FChild == 0) {
+    FChild.Reset(os::HoldChild(FProcessInfo.hProcess));
+    if (!FChild) {
         // A child that could not be told from a later process with its id
         // could not be ended safely: it is not left running.
         const Cardinal Error = os::GetLastError();
@@ -367,19 +366,19 @@ bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }
 void TConsoleProcess::Terminate()
 {
     EnsureStarted();
-    KillProcess(FChild);
+    KillProcess(FChild.Get());
 }
 
 void TConsoleProcess::TerminateTree()
 {
     EnsureStarted();
-    KillProcessTree(FChild);
+    KillProcessTree(FChild.Get());
 }
 
 bool TConsoleProcess::CloseApplication(bool SendQuit)
 {
     EnsureStarted();
-    return os::AskChildToClose(FChild, SendQuit);
+    return os::AskChildToClose(FChild.Get(), SendQuit);
 }
 
 }  // namespace cps

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include <platform/Errors.h>
-#include <platform/Handles.h>
+#include <platform/OwnedHandle.h>
 #include <platform/Process.h>
 #include <platform/ProcessControl.h>
 #include <platform/ProcessSnapshot.h>
@@ -76,11 +76,11 @@ bool KillListedProcess(const os::TListedProcess& Process)
 {
     if (Process.StartTime == 0)
         return false;
-    THandle Handle = os::OpenListedProcessForTerminate(Process);
-    if (Handle == 0)
+    TOwnedHandle Handle(os::OpenListedProcessForTerminate(Process));
+    if (!Handle)
         return false;
-    const bool Killed = os::TerminateProcess(Handle, 0);
-    return CloseAndClear(Handle) && Killed;
+    const bool Killed = os::TerminateProcess(Handle.Get(), 0);
+    return Handle.Close() && Killed;
 }
 
 bool KillProcessTree(THandle Child, const TTreeKillSteps& Steps)

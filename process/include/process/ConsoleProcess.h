@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <platform/Object.h>
+#include <platform/OwnedHandle.h>
 #include <platform/Process.h>
 #include <platform/Strings.h>
 #include <platform/Thread.h>
@@ -137,8 +138,8 @@ private:
     os::PROCESS_INFORMATION FProcessInfo{};
     // A hold on the last child (os::HoldChild), kept in psRunning and
     // psWaiting, also after the process handles are closed: what the kills
-    // and the close request go through. Owned; 0 in psReady.
-    THandle FChild = 0;
+    // and the close request go through. None in psReady.
+    TOwnedHandle FChild;
     bool FWaitForTerminate = true;
     TConsoleOptions FConsoleOptions{coOwnerData};
     TWaitForProcessThread* FWaitThread = nullptr;  // frees itself
