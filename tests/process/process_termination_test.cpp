@@ -13,6 +13,7 @@
 #include <platform/Application.h>
 #include <platform/Errors.h>
 #include <platform/Handles.h>
+#include <platform/OwnedHandle.h>
 #include <platform/Process.h>
 #include <platform/ProcessControl.h>
 #include <platform/ProcessSnapshot.h>
@@ -56,15 +57,14 @@ protected:
                 << Member.first;
         }
         // What the component kills through: a hold on the watched root.
-        Root = os::HoldChild(Process.ProcessInfo().hProcess);
-        ASSERT_NE(Root, 0u);
+        Root.Reset(os::HoldChild(Process.ProcessInfo().hProcess));
+        ASSERT_TRUE(Root);
     }
 
     void TearDown() override
     {
         for (const auto& Member : Opened)
             Member.second.Kill();
-        CloseAndClear(Root);
     }
 
     void Collect(const std::string& Line)
@@ -84,7 +84,7 @@ protected:
     }
 
     TConsoleProcess Process{nullptr};
-    THandle Root = 0;
+    TOwnedHandle Root;
     std::map<std::string, Cardinal> Members;
     std::map<std::string, testsupport::TProcessById> Opened;
     bool Ready = false;
@@ -108,7 +108,7 @@ std::vector<Cardinal> TreeIds(const os::TListedProcess& Root)
 TEST_F(ProcessTreeTest, TreeIsCollectedLevelByLevelAndKilledDeepestFirst)
 {
     os::TListedProcess Listed{};
-    ASSERT_TRUE(os::GetChildListing(Root, Listed));
+    ASSERT_TRUE(os::GetChildListing(Root.Get(), Listed));
     const std::vector<Cardinal> List = TreeIds(Listed);
     ASSERT_EQ(List.size(), 4u);
     EXPECT_EQ(List[0], Members["root"]);
@@ -142,10 +142,9 @@ namespace {
 // kill of our own gives it, not with the 0 of the tree kill.
 void ExpectRootAlive(TConsoleProcess& Process, const std::vector<Cardinal>& ExitCodes)
 {
-    THandle Root = os::OpenListedProcessForTerminate(testsupport::ListingOf(Process.ProcessInfo().dwProcessId));
-    ASSERT_NE(Root, 0u);
-    EXPECT_TRUE(os::TerminateProcess(Root, 55));
-    CloseAndClear(Root);
+    const TOwnedHandle Root(os::OpenListedProcessForTerminate(testsupport::ListingOf(Process.ProcessInfo().dwProcessId)));
+    ASSERT_TRUE(Root);
+    EXPECT_TRUE(os::TerminateProcess(Root.Get(), 55));
     ASSERT_TRUE(WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{55}) << "the root was killed";
 }
@@ -200,7 +199,7 @@ TEST_P(ProcessTreeReuseTest, AProcessThatTookAListedIdIsNotKilled)
             Swapped = true;
         }
     };
-    EXPECT_EQ(KillProcessTree(Root, Steps), Case.Killed);
+    EXPECT_EQ(KillProcessTree(Root.Get(), Steps), Case.Killed);
     ASSERT_TRUE(Swapped);
 
     // Killed by the tree kill, it ended with 0; alive, it ends with 77 now.
@@ -231,7 +230,7 @@ TEST_F(ProcessTreeTest, WhenKillingADescendantFailsItsAncestorsStayAlive)
         Tried.push_back(Listed.ProcessId);
         return Listed.ProcessId != Members["a"] && KillListedProcess(Listed);
     };
-    EXPECT_FALSE(KillProcessTree(Root, Steps));
+    EXPECT_FALSE(KillProcessTree(Root.Get(), Steps));
     // The deepest first; nothing after the failing one, so never the root.
     ASSERT_FALSE(Tried.empty());
     EXPECT_EQ(Tried.front(), Members["a1"]);
@@ -252,7 +251,7 @@ TEST_F(ProcessTreeTest, ADescendantThatCannotBeLookedAtIsLeftAloneAndFailsTheKil
     };
     TListedTree Tree;
     Steps.Listed = [&Tree](TListedTree& Listed) { Tree = Listed; };
-    EXPECT_FALSE(KillProcessTree(Root, Steps));
+    EXPECT_FALSE(KillProcessTree(Root.Get(), Steps));
     // Listed without a start time, and nothing below it.
     const auto A = std::find_if(Tree.begin(), Tree.end(), [&](const auto& P) { return P.ProcessId == Members["a"]; });
     ASSERT_NE(A, Tree.end());

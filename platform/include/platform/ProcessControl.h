@@ -12,11 +12,12 @@ namespace os {
 // A hold on the child of Process (a process handle StartProcess returned): it
 // names that child and no other for as long as it is open, also once the
 // child has ended and another process got its id, so that nothing done
-// through it can reach that other process. It is no process handle: the
-// ended child is not kept for it (on Linux it is reaped once its last process
-// handle is closed, as before). It works with TerminateProcess and the calls
-// below, is not inheritable and is closed with CloseHandle/CloseAndClear. 0
-// with the last error set on failure.
+// through it can reach that other process. It is no process handle: on Linux
+// the ended child is reaped once its last process handle is closed, whether
+// holds are open or not; on Windows the hold keeps the child's id from going
+// to another process. It works with TerminateProcess and the calls below, is
+// not inheritable and is closed with CloseHandle/CloseAndClear. 0 with the
+// last error set on failure.
 THandle HoldChild(THandle Process);
 
 // Whether the child of Child (a hold or a process handle) still runs; false
