@@ -10,16 +10,6 @@ Exception::Exception(String AMessage) : FMessage(std::move(AMessage)), FWhat(Str
 
 EOSError::EOSError(Cardinal AErrorCode, String AMessage) : Exception(std::move(AMessage)), FErrorCode(AErrorCode) {}
 
-namespace {
-
-String DecimalText(Cardinal Value)
-{
-    const std::string Digits = std::to_string(Value);
-    return String(Digits.begin(), Digits.end());
-}
-
-}  // namespace
-
 void RaiseOSError(Cardinal ErrorCode, const String& What)
 {
     String Message = What.empty() ? String() : What + u": ";

@@ -1,14 +1,14 @@
 #include <platform/Strings.h>
 
 #include <algorithm>
-#include <string>
+
+#include <platform/Text.h>
 
 namespace cps {
 
 void RaiseListIndexError(Integer Index)
 {
-    const std::string Digits = std::to_string(Index);
-    throw EListError(u"List index out of bounds (" + String(Digits.begin(), Digits.end()) + u")");
+    throw EListError(u"List index out of bounds (" + DecimalText(Index) + u")");
 }
 
 Integer TStrings::Add(const String& S)

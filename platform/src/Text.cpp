@@ -1,5 +1,7 @@
 #include <platform/Text.h>
 
+#include <string>
+
 #include "Utf8.h"
 
 namespace cps {
@@ -33,6 +35,12 @@ String LowerCaseAscii(const String& S)
             C = static_cast<char16_t>(C + (u'a' - u'A'));
     }
     return Result;
+}
+
+String DecimalText(std::int64_t Value)
+{
+    const std::string Digits = std::to_string(Value);
+    return String(Digits.begin(), Digits.end());
 }
 
 }  // namespace cps

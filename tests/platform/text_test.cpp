@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -197,6 +198,15 @@ TEST(TextTest, LowerCaseAsciiChangesOnlyAToZ)
     EXPECT_EQ(LowerCaseAscii(u"MiXeD 123 @[`{"), u"mixed 123 @[`{");
     EXPECT_EQ(LowerCaseAscii(u"\u00C4\u00D6\u0130"), u"\u00C4\u00D6\u0130");
     EXPECT_EQ(LowerCaseAscii(u""), u"");
+}
+
+TEST(TextTest, DecimalTextWritesEveryCodeAndIndexInFull)
+{
+    EXPECT_EQ(DecimalText(0), u"0");
+    EXPECT_EQ(DecimalText(109), u"109");
+    EXPECT_EQ(DecimalText(0xFFFFFFFFu), u"4294967295") << "an unsigned error code stays positive";
+    EXPECT_EQ(DecimalText(-1), u"-1");
+    EXPECT_EQ(DecimalText(INT32_MIN), u"-2147483648");
 }
 
 }  // namespace

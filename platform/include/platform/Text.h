@@ -28,5 +28,7 @@ String Utf8ToString(const std::string& S);
 String Trim(const String& S);
 // Lower-cases the ASCII letters A-Z only.
 String LowerCaseAscii(const String& S);
+// The number in decimal digits, with a minus sign when negative.
+String DecimalText(std::int64_t Value);
 
 }  // namespace cps

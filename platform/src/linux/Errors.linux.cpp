@@ -3,7 +3,6 @@
 #include <platform/Errors.h>
 
 #include <cstring>
-#include <string>
 
 #include <platform/Handles.h>
 #include <platform/Messages.h>
@@ -23,12 +22,6 @@ namespace os {
 namespace {
 
 thread_local Cardinal LastError = 0;
-
-String DecimalText(Cardinal Value)
-{
-    const std::string Digits = std::to_string(Value);
-    return String(Digits.begin(), Digits.end());
-}
 
 }  // namespace
 

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include <platform/Handles.h>
 #include <platform/Messages.h>
+#include <platform/Text.h>
 
 namespace cps {
 
@@ -32,10 +31,8 @@ String SysErrorMessage(Cardinal ErrorCode)
     const DWORD Length =
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
                        nullptr, ErrorCode, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
-    if (Length == 0 || !Text) {
-        const std::string Digits = std::to_string(ErrorCode);
-        return u"Unknown error " + String(Digits.begin(), Digits.end());
-    }
+    if (Length == 0 || !Text)
+        return u"Unknown error " + DecimalText(ErrorCode);
     String Message(reinterpret_cast<const char16_t*>(Text), Length);
     LocalFree(Text);
     while (!Message.empty() && (Message.back() == u'\n' || Message.back() == u'\r'))
