@@ -224,7 +224,7 @@ void TConsoleProcess::Run()
     MarkWaiting(!Redirect ? 1 : SeparateError ? 3 : 2);
     try {
         if (Redirect) {
-            StartWatchThread(std::make_unique<TConsoleThread>(FProcessInfo.hProcess, Local.ExtractWrite()));
+            StartWatchThread(std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite())));
             FInputReader->CreateThread(Local.ExtractRead());
             if (SeparateError)
                 FErrorReader->CreateThread(Local.ExtractError());

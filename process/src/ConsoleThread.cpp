@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>
@@ -10,21 +11,12 @@
 
 namespace cps {
 
-TConsoleThread::TConsoleThread(THandle ProcessHandle, THandle AWriteHandle)
-try : TWaitForProcessThread(ProcessHandle), FWriteHandle(AWriteHandle) {
-    FWriteEvent = os::CreateManualResetEvent();
-    if (FWriteEvent == 0)
-        RaiseLastOSError(u"CreateEvent");
-} catch (...) {
-    // The write end was handed over with the call; nobody else will close it.
-    THandle Orphan = AWriteHandle;
-    CloseAndClear(Orphan);
-}
-
-TConsoleThread::~TConsoleThread()
+TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle)
+    : TWaitForProcessThread(ProcessHandle), FWriteHandle(std::move(AWriteHandle)),
+      FWriteEvent(os::CreateManualResetEvent())
 {
-    CloseAndClear(FWriteHandle);
-    CloseAndClear(FWriteEvent);
+    if (!FWriteEvent)
+        RaiseLastOSError(u"CreateEvent");
 }
 
 bool TConsoleThread::Write(const AnsiString& S)
@@ -32,14 +24,14 @@ bool TConsoleThread::Write(const AnsiString& S)
     if (S.empty())
         return true;
     std::lock_guard Lock(FWriteLock);
-    if (FWriteHandle == 0 || FCloseRequested)
+    if (!FWriteHandle || FCloseRequested)
         return false;
     if (S.size() > CPS_BUFFER_SIZE - FOutputBufferEnd)
         return false;
     std::memcpy(FOutputBuffer.data() + FOutputBufferEnd, S.data(), S.size());
     FOutputBufferEnd += static_cast<Cardinal>(S.size());
     // Set under the lock that FlushOutput resets it under: no wake-up is lost.
-    os::SetEvent(FWriteEvent);
+    os::SetEvent(FWriteEvent.Get());
     return true;
 }
 
@@ -49,7 +41,7 @@ void TConsoleThread::CloseWrite()
     if (FWriting)
         FCloseRequested = true;
     else
-        CloseAndClear(FWriteHandle);
+        FWriteHandle.Close();
 }
 
 bool TConsoleThread::WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)
@@ -60,8 +52,8 @@ bool TConsoleThread::WritePipe(THandle Handle, const char* Data, Cardinal Count,
 bool TConsoleThread::FinishFlush()
 {
     if (FOutputBufferEnd == 0)
-        os::ResetEvent(FWriteEvent);
-    return FWriteHandle != 0;
+        os::ResetEvent(FWriteEvent.Get());
+    return static_cast<bool>(FWriteHandle);
 }
 
 Cardinal TConsoleThread::RetryDelay() const
@@ -81,11 +73,11 @@ bool TConsoleThread::FlushOutput()
     THandle Handle = 0;
     {
         std::lock_guard Lock(FWriteLock);
-        if (FWriteHandle == 0 || FOutputBufferEnd == 0) {
+        if (!FWriteHandle || FOutputBufferEnd == 0) {
             FFailedWrites = 0;
             return FinishFlush();
         }
-        Handle = FWriteHandle;
+        Handle = FWriteHandle.Get();
         Count = FOutputBufferEnd;
         std::memcpy(Pending.data(), FOutputBuffer.data(), Count);
         FWriting = true;
@@ -103,27 +95,27 @@ bool TConsoleThread::FlushOutput()
         FOutputBufferEnd -= Written;
         FFailedWrites = 0;
     } else if (!Succeeded && (Error == kErrorNoData || Error == kErrorBrokenPipe)) {
-        CloseAndClear(FWriteHandle);
+        FWriteHandle.Close();
     } else if (++FFailedWrites >= kMaxFailedWrites) {
         // Retrying at once would spin at full CPU for as long as the fault
         // lasts; after a few spaced retries the pipe is given up like a broken
         // one, so Write reports the failure and the child gets end-of-input.
-        CloseAndClear(FWriteHandle);
+        FWriteHandle.Close();
     }
     if (FCloseRequested) {
         FCloseRequested = false;
-        CloseAndClear(FWriteHandle);
+        FWriteHandle.Close();
     }
-    if (FWriteHandle == 0)
+    if (!FWriteHandle)
         FFailedWrites = 0;
     return FinishFlush();
 }
 
 void TConsoleThread::Execute()
 {
-    const THandle Handles[] = {FCloseEvent, FProcessHandle, FWriteEvent};
+    const THandle Handles[] = {FCloseEvent.Get(), FProcessHandle.Get(), FWriteEvent.Get()};
     Cardinal Count = 3;
-    os::WaitForInputIdle(FProcessHandle, kInfinite);
+    os::WaitForInputIdle(FProcessHandle.Get(), kInfinite);
     while (!Terminated()) {
         // After a write that made no progress the write event is still set:
         // wait for the delay on the other two handles instead of retrying

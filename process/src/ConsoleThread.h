@@ -17,11 +17,10 @@ public:
     static constexpr Cardinal kFirstRetryDelayMs = 10;
     static constexpr Cardinal kMaxFailedWrites = 8;
 
-    // Takes ownership of AWriteHandle, the write end of the child's standard
-    // input pipe, also when it raises EOSError. Does not name the thread.
-    TConsoleThread(THandle ProcessHandle, THandle AWriteHandle);
-    // Closes the write end: this is what gives the child end-of-input.
-    ~TConsoleThread() override;
+    // Takes AWriteHandle, the write end of the child's standard input pipe;
+    // destroying the thread closes it, which gives the child end-of-input.
+    // Raises EOSError. Does not name the thread.
+    TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle);
 
     // Queues S for the child, all or nothing; true when queued (an empty S:
     // always true). False when the write end is closed or S does not fit in
@@ -40,8 +39,8 @@ protected:
     // fail, write nothing or stall.
     virtual bool WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written);
 
-    THandle FWriteHandle = 0;  // write end of the child's stdin pipe; owned; 0 once closed
-    THandle FWriteEvent = 0;   // manual reset, signalled while bytes are queued; owned
+    TOwnedHandle FWriteHandle;  // write end of the child's stdin pipe
+    TOwnedHandle FWriteEvent;   // manual reset, signalled while bytes are queued
     TCriticalSection FWriteLock;
     TCPSBuffer FOutputBuffer{};
     Cardinal FOutputBufferEnd = 0;

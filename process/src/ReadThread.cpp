@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>
@@ -10,21 +11,15 @@
 
 namespace cps {
 
-TReadThread::TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHandle)
-    : FOwner(AOwner), FReadHandle(AReadHandle), FDestHandle(ADestHandle)
+TReadThread::TReadThread(TObject* AOwner, TOwnedHandle AReadHandle, THandle ADestHandle)
+    : FOwner(AOwner), FReadHandle(std::move(AReadHandle)), FDestHandle(ADestHandle),
+      FStopEvent(os::CreateManualResetEvent())
 {
-    FStopEvent = os::CreateManualResetEvent();
-    if (FStopEvent == 0)
+    if (!FStopEvent)
         RaiseLastOSError(u"CreateEvent(read stop)");
     SetFreeOnTerminate(true);
     SetPriority(tpLower);
     FInputBuffer.reset(new char[kInitialInputBufferSize]);
-}
-
-TReadThread::~TReadThread()
-{
-    CloseAndClear(FReadHandle);
-    CloseAndClear(FStopEvent);
 }
 
 bool TReadThread::ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize)
@@ -72,17 +67,15 @@ void TReadThread::CloseRead()
 {
     {
         std::lock_guard Lock(FReadLock);
-        if (FReading) {
-            FReadHandle = 0;
-            FCloseAfterRead = true;
-        } else {
-            CloseAndClear(FReadHandle);
-        }
+        if (!FReading)
+            FReadHandle.Close();
+        else if (FReadHandle)  // a second CloseRead must not close the handle under the read
+            FCloseAfterRead = std::move(FReadHandle);
     }
     // A child that stays silent would otherwise keep the thread (and the
     // pipe end) until it writes or ends. Outside the lock: the read returns
     // before it takes the lock again.
-    os::StopRead(FStopEvent);
+    os::StopRead(FStopEvent.Get());
 }
 
 void TReadThread::TerminateThread()
@@ -183,20 +176,20 @@ void TReadThread::Execute()
     // end of one read, its append and the start of the next share one
     // acquisition, so the owner's pulls meet it as seldom as possible.
     std::unique_lock Lock(FReadLock);
-    while (!Terminated() && FReadHandle != 0) {
+    while (!Terminated() && FReadHandle) {
         Cardinal Room = 0;
         char* Space = FreeSpace(Lock, kMaxReadSize, Room);
         if (Room == 0)
             break;  // stopped while waiting for room
         // Taken only now: a wait for room releases the lock, and a CloseRead
         // meanwhile closes the handle, whose number a new pipe may then reuse.
-        const THandle Handle = FReadHandle;
+        const THandle Handle = FReadHandle.Get();
         if (Handle == 0 || Terminated())
             break;  // closed by CloseRead: nothing more can arrive
         FReading = true;
         Lock.unlock();
         Cardinal Count = 0;
-        const bool Succeeded = os::ReadFileUnlessStopped(Handle, FStopEvent, Space, Room, Count);
+        const bool Succeeded = os::ReadFileUnlessStopped(Handle, FStopEvent.Get(), Space, Room, Count);
         const Cardinal Error = Succeeded ? 0 : os::GetLastError();
         // A read that finds the pipe full means the child was kept waiting
         // for room: a flood, whose pipe is asked once for more, so that the
@@ -208,10 +201,7 @@ void TReadThread::Execute()
         }
         Lock.lock();
         FReading = false;
-        if (FCloseAfterRead) {
-            FCloseAfterRead = false;
-            os::CloseHandle(Handle);
-        }
+        FCloseAfterRead.Reset();
         if (Succeeded) {
             FailedReads = 0;
             const bool Post = CommitInput(Count);

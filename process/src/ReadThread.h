@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include <platform/CriticalSection.h>
+#include <platform/OwnedHandle.h>
 #include <platform/Thread.h>
 
 #include <process/ConsoleTypes.h>
@@ -25,11 +26,10 @@ public:
     // Failed reads in a row (other than a broken pipe) that end the loop.
     static constexpr Cardinal kMaxFailedReads = 3;
 
-    // Created suspended, FreeOnTerminate, priority tpLower. Takes ownership of
-    // AReadHandle. AOwner is never dereferenced: it is the WPARAM of every
-    // CPS_READ_AVAILABLE posted to the window ADestHandle.
-    TReadThread(TObject* AOwner, THandle AReadHandle, THandle ADestHandle);
-    ~TReadThread() override;
+    // Created suspended, FreeOnTerminate, priority tpLower; takes the read
+    // end AReadHandle. AOwner is never dereferenced: it is the WPARAM of
+    // every CPS_READ_AVAILABLE posted to the window ADestHandle.
+    TReadThread(TObject* AOwner, TOwnedHandle AReadHandle, THandle ADestHandle);
 
     // Moves the oldest min(1024, waiting) bytes into ABuffer and sets
     // ABufferSize; false (ABufferSize untouched) when nothing is waiting.
@@ -56,11 +56,11 @@ protected:
     void PostReadAvailable();
 
     TObject* FOwner;
-    THandle FReadHandle;  // owned; 0 once closed
+    TOwnedHandle FReadHandle;
     TCriticalSection FReadLock;
     THandle FDestHandle;  // not owned
-    // Set to end a read that waits for data (owned).
-    THandle FStopEvent = 0;
+    // Set to end a read that waits for data.
+    TOwnedHandle FStopEvent;
     // A ring: the FInputBufferEnd waiting bytes start at FInputBufferStart
     // and wrap at FInputBufferSize, so neither a pull nor an append moves the
     // bytes that stay. Pipe reads land in its free part straight away: the
@@ -85,11 +85,11 @@ private:
     // another open() reuse the handle's number under that read (and on
     // Windows CloseHandle can block behind a pending synchronous read). So the
     // thread marks its reads (FReading, under FReadLock) and a CloseRead that
-    // comes during one only clears FReadHandle; the thread closes the handle
-    // itself when the read returns (FCloseAfterRead), which CloseRead makes it
-    // do at once through FStopEvent.
+    // comes during one only moves FReadHandle to FCloseAfterRead; the thread
+    // closes it when the read returns, which CloseRead makes it do at once
+    // through FStopEvent.
     bool FReading = false;
-    bool FCloseAfterRead = false;
+    TOwnedHandle FCloseAfterRead;
     // Only this thread's: whether the pipe has been asked for kFloodPipeSize.
     bool FPipeEnlarged = false;
     // Signalled when the owner pulls bytes, and by a stop request.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include <platform/Application.h>
 #include <platform/Handles.h>
@@ -49,25 +51,16 @@ TReader::~TReader() = default;
 
 void TReader::CreateThread(THandle AReadHandle)
 {
+    TOwnedHandle ReadEnd(AReadHandle);
     Terminate();
     FAssembler->Reset();
 
-    TReadThread* Thread = nullptr;
-    try {
-        Thread = new TReadThread(this, AReadHandle, FCreateProcess.NotifyHandle());
-    } catch (...) {
-        // The handle was handed over with the call; nobody else will close it.
-        CloseAndClear(AReadHandle);
-        throw;
-    }
+    // A thread that cannot be made or started is deleted here, and the read
+    // end with it: it was handed over with the call.
+    auto Thread = std::make_unique<TReadThread>(this, std::move(ReadEnd), FCreateProcess.NotifyHandle());
     Thread->OnTerminate = [this](TObject* Sender) { ReadThreadDone(Sender); };
-    try {
-        Thread->Start();
-    } catch (...) {
-        delete Thread;  // never started, so it cannot free itself
-        throw;
-    }
-    FThread = Thread;
+    Thread->Start();
+    FThread = Thread.release();  // frees itself from here on
 }
 
 void TReader::CloseRead()

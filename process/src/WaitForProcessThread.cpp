@@ -12,32 +12,25 @@ TWaitForProcessThread::TWaitForProcessThread(THandle ProcessHandle)
     SetPriority(tpLower);
     // A copy of our own: the component closes its handle whenever it stops
     // watching, possibly while this thread still waits on it.
-    if (!os::DuplicateHandle(ProcessHandle, FProcessHandle, false, false))
+    THandle Copy = 0;
+    if (!os::DuplicateHandle(ProcessHandle, Copy, false, false))
         RaiseLastOSError(u"DuplicateHandle (process)");
-    FCloseEvent = os::CreateManualResetEvent();
-    if (FCloseEvent == 0) {
-        const Cardinal Error = os::GetLastError();
-        CloseAndClear(FProcessHandle);
-        RaiseOSError(Error, u"CreateEvent");
-    }
-}
-
-TWaitForProcessThread::~TWaitForProcessThread()
-{
-    CloseAndClear(FCloseEvent);
-    CloseAndClear(FProcessHandle);
+    FProcessHandle.Reset(Copy);
+    FCloseEvent.Reset(os::CreateManualResetEvent());
+    if (!FCloseEvent)
+        RaiseLastOSError(u"CreateEvent");
 }
 
 void TWaitForProcessThread::TerminateThread()
 {
     Terminate();
-    os::SetEvent(FCloseEvent);
+    os::SetEvent(FCloseEvent.Get());
 }
 
 void TWaitForProcessThread::CaptureExitCode()
 {
     Cardinal Code = 0;
-    if (!os::GetExitCodeProcess(FProcessHandle, Code))
+    if (!os::GetExitCodeProcess(FProcessHandle.Get(), Code))
         RaiseLastOSError(u"GetExitCodeProcess");
     FExitCode = Code;
 }
@@ -45,8 +38,8 @@ void TWaitForProcessThread::CaptureExitCode()
 void TWaitForProcessThread::Execute()
 {
     NameThreadForDebugging(ThreadName());
-    os::WaitForInputIdle(FProcessHandle, kInfinite);
-    const THandle Handles[] = {FCloseEvent, FProcessHandle};
+    os::WaitForInputIdle(FProcessHandle.Get(), kInfinite);
+    const THandle Handles[] = {FCloseEvent.Get(), FProcessHandle.Get()};
     switch (os::WaitForAny(Handles, 2)) {
     case 0:
         FExitCode = kStoppedExitCode;

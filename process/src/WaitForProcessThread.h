@@ -1,6 +1,7 @@
 // A worker that watches a started child until it ends and keeps its exit code.
 #pragma once
 
+#include <platform/OwnedHandle.h>
 #include <platform/Thread.h>
 #include <platform/Types.h>
 
@@ -15,7 +16,6 @@ public:
     // priority. The thread waits on its own copy of ProcessHandle, so the
     // caller may close its handle at any time. Raises EOSError.
     explicit TWaitForProcessThread(THandle ProcessHandle);
-    ~TWaitForProcessThread() override;
 
     // Asks the thread to stop: sets the terminated flag and wakes its wait.
     void TerminateThread();
@@ -33,8 +33,8 @@ protected:
     void CaptureExitCode();
 
     Cardinal FExitCode = 0;
-    THandle FCloseEvent = 0;    // manual reset, signalled to stop the thread; owned
-    THandle FProcessHandle = 0; // this thread's own copy of the child's handle; owned
+    TOwnedHandle FCloseEvent;     // manual reset, signalled to stop the thread
+    TOwnedHandle FProcessHandle;  // this thread's own copy of the child's handle
 };
 
 }  // namespace cps

@@ -34,7 +34,7 @@ public:
     using TConsoleThread::TConsoleThread;
 
     // Wakes the wait the way a stop request does, without the terminated flag.
-    void SignalCloseEvent() { os::SetEvent(FCloseEvent); }
+    void SignalCloseEvent() { os::SetEvent(FCloseEvent.Get()); }
     String ThreadName() const override
     {
         ++NameRequests;
@@ -59,7 +59,7 @@ protected:
 // as the component may do at any time.
 TScriptedConsoleThread* NewConsoleThread(TRedirectedChild& Child)
 {
-    auto* Thread = new TScriptedConsoleThread(Child.Info.hProcess, Child.Local.ExtractWrite());
+    auto* Thread = new TScriptedConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractWrite()));
     CloseAndClear(Child.Info.hProcess);
     return Thread;
 }
@@ -201,7 +201,7 @@ TEST(TConsoleThread, KeepsWatchingAfterTheChildsInputBroke)
     THandle WriteEnd = 0;
     ASSERT_TRUE(os::CreatePipe(ReadEnd, WriteEnd, false));
     ASSERT_TRUE(CloseAndClear(ReadEnd));
-    TThreadWatch Watch(new TConsoleThread(Child.Info.hProcess, WriteEnd));
+    TThreadWatch Watch(new TConsoleThread(Child.Info.hProcess, TOwnedHandle(WriteEnd)));
     ASSERT_TRUE(Watch->Write("lost"));
     Watch.Start();
 

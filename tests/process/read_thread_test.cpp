@@ -42,7 +42,7 @@ protected:
     // Starts a thread on ReadHandle that the test frees itself.
     void Start(THandle ReadHandle)
     {
-        Thread = std::make_unique<TTestReadThread>(&Owner, ReadHandle, Window);
+        Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(ReadHandle), Window);
         Thread->SetFreeOnTerminate(false);
         Thread->OnTerminate = [this](TObject*) { ++Ended; };
         Thread->Start();
@@ -120,7 +120,7 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
 
 TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)
 {
-    Thread = std::make_unique<TTestReadThread>(&Owner, Pipe.ExtractRead(), Window);
+    Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
     Thread->AppendInput(nullptr, 0);
     ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
     TCPSBuffer Piece;

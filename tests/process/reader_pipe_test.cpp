@@ -146,7 +146,7 @@ TEST_F(ReaderPipeTest, OnRawReadGetsTheBytesAsTheyArrivedAndOnReadTheirLine)
 
 TEST_F(ReaderPipeTest, ZeroByteReadNotifiesWithoutAnEvent)
 {
-    auto* Thread = new TTestReadThread(&Reader, Pipe.ExtractRead(), Owner.NotifyHandle());
+    auto* Thread = new TTestReadThread(&Reader, TOwnedHandle(Pipe.ExtractRead()), Owner.NotifyHandle());
     Reader.Adopt(Thread);
     int RawCalls = 0;
     Reader.OnRawRead = [&](TObject*, const String&) { ++RawCalls; };
@@ -535,7 +535,7 @@ TEST_F(ReaderPipeTest, AFloodLetsOtherMessagesThroughBeforeItEnds)
     // the buffer is empty would hand the loop back only after the last line.
     constexpr std::size_t kLength = 64;
     constexpr std::size_t kLines = TReadThread::kMaxInputBufferSize / kLength;
-    auto* Thread = new TTestReadThread(&Reader, Pipe.ExtractRead(), Owner.NotifyHandle());
+    auto* Thread = new TTestReadThread(&Reader, TOwnedHandle(Pipe.ExtractRead()), Owner.NotifyHandle());
     Reader.Adopt(Thread);
     const std::string Flood = NumberedLines(kLines, kLength);
     for (std::size_t At = 0; At < Flood.size(); At += CPS_BUFFER_SIZE)

@@ -24,7 +24,7 @@ protected:
     ReadThreadPipeTest()
     {
         Window = AllocateHWnd([](TMessage&) {});
-        Thread = std::make_unique<TTestReadThread>(&Owner, Pipe.ExtractRead(), Window);
+        Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
         Thread->SetFreeOnTerminate(false);
         Thread->Start();
     }
