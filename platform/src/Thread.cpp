@@ -25,7 +25,6 @@ TThread::~TThread()
             native::JoinThread(FNative->Thread);
         }
     }
-    CloseAndClear(FNative->Done);
 }
 
 void TThread::Start()
@@ -35,8 +34,8 @@ void TThread::Start()
     // Only a thread that stays can be waited for; one that frees itself
     // needs no event.
     if (!FFreeOnTerminate.load()) {
-        FNative->Done = os::CreateManualResetEvent();
-        if (FNative->Done == 0)
+        FNative->Done.Reset(os::CreateManualResetEvent());
+        if (!FNative->Done)
             RaiseLastOSError(u"CreateEvent");
     }
     // Everything is in place before the thread runs: once it does, it may
@@ -50,7 +49,7 @@ void TThread::Start()
         native::FreeUnstartedThread(FNative->Thread);
         FNative->Thread = nullptr;
         FStarted.store(false);
-        CloseAndClear(FNative->Done);
+        FNative->Done.Reset();
         throw;
     }
 }
@@ -76,21 +75,22 @@ void TThread::WaitFor()
 {
     if (!FStarted.load())
         throw Exception(u"Cannot wait for a thread that has not been started");
-    if (FNative->Done == 0)
+    if (!FNative->Done)
         throw Exception(u"Cannot wait for a thread that frees itself");
     if (native::IsCurrentThread(FNative->Thread))
         throw Exception(u"A thread cannot wait for its own end");
     if (IsMainThread()) {
         // The thread's end runs OnTerminate here: keep the queue moving.
         while (!FFinished.load()) {
-            if (mainloop::WaitForHandleOrMessage(FNative->Done, TApplication::TClock::time_point::max()) ==
+            if (mainloop::WaitForHandleOrMessage(FNative->Done.Get(), TApplication::TClock::time_point::max()) ==
                 mainloop::TWake::Message)
                 Application->ProcessMessages();
         }
         return;
     }
+    const THandle Done = FNative->Done.Get();
     while (!FFinished.load()) {
-        if (os::WaitForAny(&FNative->Done, 1) == kWaitFailed)
+        if (os::WaitForAny(&Done, 1) == kWaitFailed)
             RaiseLastOSError(u"WaitFor");
     }
 }
@@ -122,8 +122,8 @@ void TThread::ThreadMain()
     // From here on the object may be deleted by whoever sees Finished(); its
     // destructor joins this thread before the members go away.
     FFinished.store(true);
-    if (FNative->Done != 0)
-        os::SetEvent(FNative->Done);
+    if (FNative->Done)
+        os::SetEvent(FNative->Done.Get());
 }
 
 void TCustomThread::NameThreadForDebugging(const String& Name)

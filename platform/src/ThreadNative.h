@@ -2,6 +2,7 @@
 // before it runs, so that the thread can find itself in it from its first step.
 #pragma once
 
+#include <platform/OwnedHandle.h>
 #include <platform/Thread.h>
 
 namespace cps {
@@ -36,7 +37,7 @@ void NameCurrentThread(const String& Name);
 
 struct TThread::TNative {
     native::TNativeThread* Thread = nullptr;
-    THandle Done = 0;  // set once the thread has finished; only for one that can be waited for
+    TOwnedHandle Done;  // set once the thread has finished; only for one that can be waited for
 };
 
 }  // namespace cps

@@ -14,24 +14,6 @@ void TRWEHandles::Clear()
     SetError(0);
 }
 
-void TRWEHandles::SetHandle(int Index, THandle Value)
-{
-    THandle& Slot = FHandle[static_cast<std::size_t>(Index)];
-    if (Slot == Value)
-        return;
-    // A handle that cannot be closed is not usable either: it is dropped.
-    CloseAndClear(Slot);
-    Slot = Value;
-}
-
-THandle TRWEHandles::Extract(int Index)
-{
-    THandle& Slot = FHandle[static_cast<std::size_t>(Index)];
-    const THandle Result = Slot;
-    Slot = 0;
-    return Result;
-}
-
 THandle DuplicateLocalHandle(THandle Source, bool CloseSource)
 {
     THandle Result = 0;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include <platform/Object.h>
+#include <platform/OwnedHandle.h>
 #include <platform/Types.h>
 
 namespace cps {
@@ -19,26 +20,24 @@ public:
     TRWEHandles& operator=(const TRWEHandles&) = delete;
 
     // The handle in a slot; ownership stays here.
-    THandle Read() const { return FHandle[0]; }
-    THandle Write() const { return FHandle[1]; }
-    THandle Error() const { return FHandle[2]; }
+    THandle Read() const { return FHandle[0].Get(); }
+    THandle Write() const { return FHandle[1].Get(); }
+    THandle Error() const { return FHandle[2].Get(); }
     // Replaces a slot's handle, closing the old one; storing the value the
-    // slot already holds changes nothing.
-    void SetRead(THandle Value) { SetHandle(0, Value); }
-    void SetWrite(THandle Value) { SetHandle(1, Value); }
-    void SetError(THandle Value) { SetHandle(2, Value); }
+    // slot already holds changes nothing. An old handle that cannot be
+    // closed is not usable either: it is dropped.
+    void SetRead(THandle Value) { FHandle[0].Reset(Value); }
+    void SetWrite(THandle Value) { FHandle[1].Reset(Value); }
+    void SetError(THandle Value) { FHandle[2].Reset(Value); }
     // Hands a slot's handle over to the caller and leaves 0 behind.
-    THandle ExtractRead() { return Extract(0); }
-    THandle ExtractWrite() { return Extract(1); }
-    THandle ExtractError() { return Extract(2); }
+    THandle ExtractRead() { return FHandle[0].Release(); }
+    THandle ExtractWrite() { return FHandle[1].Release(); }
+    THandle ExtractError() { return FHandle[2].Release(); }
     // Closes and clears the slots in the order read, write, error.
     void Clear();
 
 private:
-    void SetHandle(int Index, THandle Value);
-    THandle Extract(int Index);
-
-    std::array<THandle, 3> FHandle{};
+    std::array<TOwnedHandle, 3> FHandle;
 };
 
 // A copy of Source within this process with the same access. CloseSource true:
