@@ -224,7 +224,10 @@ void TConsoleProcess::Run()
     MarkWaiting(!Redirect ? 1 : SeparateError ? 3 : 2);
     try {
         if (Redirect) {
-            StartWatchThread(std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite())));
+            auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()));
+            TConsoleThread& Input = *Thread;
+            StartWatchThread(std::move(Thread));
+            FInputThread = &Input;
             FInputReader->CreateThread(Local.ExtractRead());
             if (SeparateError)
                 FErrorReader->CreateThread(Local.ExtractError());
@@ -300,6 +303,7 @@ void TConsoleProcess::WatchThreadDone(TObject* Sender)
     FExitCode = Thread->ExitCode();
     FWatchError = CopyOfWatchError(Thread->FatalException());
     FWaitThread = nullptr;
+    FInputThread = nullptr;
     PostThreadFinished();
 }
 
@@ -345,6 +349,7 @@ void TConsoleProcess::StopWatching()
         FWaitThread->OnTerminate = nullptr;
         FWaitThread->TerminateThread();
         FWaitThread = nullptr;
+        FInputThread = nullptr;
     }
     FInputReader->Terminate();
     FErrorReader->Terminate();
@@ -356,9 +361,7 @@ void TConsoleProcess::StopWaiting() { StopWatching(); }
 
 bool TConsoleProcess::Write(const AnsiString& S)
 {
-    if (auto* Thread = dynamic_cast<TConsoleThread*>(FWaitThread))
-        return Thread->Write(S);
-    return false;
+    return FInputThread != nullptr && FInputThread->Write(S);
 }
 
 bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }

@@ -113,31 +113,7 @@ bool TConsoleThread::FlushOutput()
 
 void TConsoleThread::Execute()
 {
-    const THandle Handles[] = {FCloseEvent.Get(), FProcessHandle.Get(), FWriteEvent.Get()};
-    Cardinal Count = 3;
-    os::WaitForInputIdle(FProcessHandle.Get(), kInfinite);
-    while (!Terminated()) {
-        // After a write that made no progress the write event is still set:
-        // wait for the delay on the other two handles instead of retrying
-        // at once.
-        const Cardinal Delay = RetryDelay();
-        const Cardinal Signalled =
-            Delay != 0 ? os::WaitForAny(Handles, 2, Delay) : os::WaitForAny(Handles, Count);
-        if (Signalled == 0) {
-            FExitCode = kStoppedExitCode;
-            break;
-        }
-        if (Signalled == 1) {
-            CaptureExitCode();
-            break;
-        }
-        if (Signalled == 2 || Signalled == kWaitTimeout) {
-            if (!FlushOutput())
-                Count = 2;
-            continue;
-        }
-        break;
-    }
+    Watch(this);
 }
 
 }  // namespace cps

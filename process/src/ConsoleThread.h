@@ -9,7 +9,7 @@
 
 namespace cps {
 
-class TConsoleThread : public TWaitForProcessThread {
+class TConsoleThread : public TWaitForProcessThread, private TInputPump {
 public:
     // Writes that fail with an error other than a broken pipe, or that write
     // nothing, are retried after a delay that doubles from kFirstRetryDelayMs;
@@ -32,9 +32,10 @@ public:
     void CloseWrite();
 
 protected:
+    // The watch loop with this thread's input queue; the thread is not named.
     void Execute() override;
     // Writes the queued bytes once; false when the write end is closed.
-    bool FlushOutput();
+    bool FlushOutput() override;
     // The pipe write itself (os::WriteFile); tests replace it to make a write
     // fail, write nothing or stall.
     virtual bool WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written);
@@ -46,12 +47,13 @@ protected:
     Cardinal FOutputBufferEnd = 0;
 
 private:
+    // TInputPump
+    THandle WriteEvent() const override { return FWriteEvent.Get(); }
+    Cardinal RetryDelay() const override;
+
     // Under FWriteLock: resets the write event when the queue is empty;
     // returns whether the write end is still open.
     bool FinishFlush();
-    // How long to wait before retrying a write that made no progress; 0 when
-    // the last write made progress.
-    Cardinal RetryDelay() const;
 
     // Closing FWriteHandle while another thread writes to it would let the
     // handle value be reused under that write, so a pipe write in progress

@@ -38,18 +38,42 @@ void TWaitForProcessThread::CaptureExitCode()
 void TWaitForProcessThread::Execute()
 {
     NameThreadForDebugging(ThreadName());
+    Watch(nullptr);
+}
+
+void TWaitForProcessThread::Watch(TInputPump* Input)
+{
     os::WaitForInputIdle(FProcessHandle.Get(), kInfinite);
-    const THandle Handles[] = {FCloseEvent.Get(), FProcessHandle.Get()};
-    switch (os::WaitForAny(Handles, 2)) {
-    case 0:
-        FExitCode = kStoppedExitCode;
-        break;
-    case 1:
-        CaptureExitCode();
-        break;
-    default:
-        // The thread machinery keeps the exception; the run just ends.
-        RaiseLastOSError(u"WaitForMultipleObjects");
+    const THandle Handles[] = {FCloseEvent.Get(), FProcessHandle.Get(), Input ? Input->WriteEvent() : 0};
+    // The write event is waited on while the input is open.
+    Cardinal Count = Input ? 3 : 2;
+    for (;;) {
+        // After a write that made no progress the write event is still set:
+        // wait for the delay on the other two handles instead of retrying
+        // at once.
+        const Cardinal Delay = Input ? Input->RetryDelay() : 0;
+        const Cardinal Signalled =
+            Delay != 0 ? os::WaitForAny(Handles, 2, Delay) : os::WaitForAny(Handles, Count);
+        if (Signalled == 0) {
+            FExitCode = kStoppedExitCode;
+            return;
+        }
+        if (Signalled == 1) {
+            CaptureExitCode();
+            return;
+        }
+        if (!Input || (Signalled != 2 && Signalled != kWaitTimeout)) {
+            // The thread machinery keeps the exception; the component reports
+            // it before the end of the run, instead of an exit code it never
+            // had.
+            RaiseLastOSError(u"WaitForMultipleObjects");
+        }
+        if (!Input->FlushOutput())
+            Count = 2;
+        // A stop request that came during the write ends the watch here, not
+        // at the next wait: the exit code stays as it was.
+        if (Terminated())
+            return;
     }
 }
 

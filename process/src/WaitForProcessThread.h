@@ -7,6 +7,22 @@
 
 namespace cps {
 
+// What a watch loop serves besides the child's end: the child's standard
+// input, fed from a queue.
+class TInputPump {
+public:
+    // Signalled while bytes wait in the queue.
+    virtual THandle WriteEvent() const = 0;
+    // Writes the queued bytes once; false once the input is closed for good.
+    virtual bool FlushOutput() = 0;
+    // How long to wait before retrying a write that made no progress; 0 when
+    // the last write made progress.
+    virtual Cardinal RetryDelay() const = 0;
+
+protected:
+    ~TInputPump() = default;
+};
+
 class TWaitForProcessThread : public TCustomThread {
 public:
     // The exit code reported when a stop request ended the wait.
@@ -26,9 +42,13 @@ public:
     Cardinal ExitCode() const { return FExitCode; }
 
 protected:
-    // Names the thread (ThreadName(): the class name), then waits for the
-    // child's end or a stop request.
+    // Names the thread (ThreadName(): the class name), then watches the child.
     void Execute() override;
+    // The watch loop: waits for the child's end or a stop request, and serves
+    // Input meanwhile when there is one; a stop request during a write ends it
+    // after that write. A failed wait raises EOSError, which ends the body and
+    // is the run's error.
+    void Watch(TInputPump* Input);
     // Reads the exit code of the ended child into FExitCode; raises EOSError.
     void CaptureExitCode();
 

@@ -23,6 +23,7 @@
 namespace cps {
 
 class TBaseReader;
+class TConsoleThread;
 class TReader;
 class TWaitForProcessThread;
 
@@ -57,9 +58,10 @@ public:
     void SetConsoleOptions(TConsoleOptions Value) { FConsoleOptions = Value; }
 
     // Raised once after a watched child has ended and every worker finished.
-    // When the exit code could not be had (on Linux: the host program
-    // collected the child's status itself), the error goes to the
-    // application's exception handler first and the code passed is 0.
+    // When the exit code could not be had (the wait for the child failed, or
+    // on Linux the host program collected the child's status itself), the
+    // error goes to the application's exception handler first and the code
+    // passed is 0.
     TCPSTerminateEvent OnTerminate;
     // Output events of standard output; stored in InputReader.
     void SetOnRead(TCPSReadEvent Value);
@@ -143,6 +145,8 @@ private:
     bool FWaitForTerminate = true;
     TConsoleOptions FConsoleOptions{coOwnerData};
     TWaitForProcessThread* FWaitThread = nullptr;  // frees itself
+    // FWaitThread when it feeds the child's input (a redirected run), or none.
+    TConsoleThread* FInputThread = nullptr;
     std::unique_ptr<TReader> FInputReader;
     std::unique_ptr<TReader> FErrorReader;
     THandle FHandle = 0;
