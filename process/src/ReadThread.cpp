@@ -22,42 +22,23 @@ TReadThread::TReadThread(TObject* AOwner, TOwnedHandle AReadHandle, THandle ADes
     FInputBuffer.reset(new char[kInitialInputBufferSize]);
 }
 
-bool TReadThread::ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize)
+Cardinal TReadThread::ReadBuffer(AnsiString& ABuffer, Cardinal AMaxSize)
 {
     std::lock_guard Lock(FReadLock);
-    if (FInputBufferEnd == 0) {
-        // The owner has emptied the buffer: the next append has to tell it.
-        FNotificationPending = false;
-        return false;
-    }
-    const Cardinal Count = std::min(CPS_BUFFER_SIZE, FInputBufferEnd);
-    const Cardinal First = std::min(Count, FInputBufferSize - FInputBufferStart);
-    std::memcpy(ABuffer.data(), FInputBuffer.get() + FInputBufferStart, First);
-    std::memcpy(ABuffer.data() + First, FInputBuffer.get(), Count - First);
-    FInputBufferStart = (FInputBufferStart + Count) % FInputBufferSize;
-    FInputBufferEnd -= Count;
-    ABufferSize = Count;
-    // The waiting thread is woken once half the buffer is free, not after
-    // every piece: a drain pulls until the buffer is empty, so that point is
-    // always reached, and each wake-up then lets it append many reads.
-    if (FWaitingForRoom && FInputBufferSize - FInputBufferEnd >= FInputBufferSize / 2)
-        FRoomAvailable.notify_one();
-    return true;
-}
-
-Cardinal TReadThread::TakeInput(AnsiString& Dest, Cardinal MaxSize)
-{
-    std::lock_guard Lock(FReadLock);
-    const Cardinal Count = std::min(MaxSize, FInputBufferEnd);
+    const Cardinal Count = std::min(AMaxSize, FInputBufferEnd);
     if (Count == 0) {
+        // The owner has emptied the buffer: the next append has to tell it.
         FNotificationPending = false;
         return 0;
     }
     const Cardinal First = std::min(Count, FInputBufferSize - FInputBufferStart);
-    Dest.append(FInputBuffer.get() + FInputBufferStart, First);
-    Dest.append(FInputBuffer.get(), Count - First);
+    ABuffer.append(FInputBuffer.get() + FInputBufferStart, First);
+    ABuffer.append(FInputBuffer.get(), Count - First);
     FInputBufferStart = (FInputBufferStart + Count) % FInputBufferSize;
     FInputBufferEnd -= Count;
+    // The waiting thread is woken once half the buffer is free, not after
+    // every pull: a drain pulls until the buffer is empty, so that point is
+    // always reached, and each wake-up then lets it append many reads.
     if (FWaitingForRoom && FInputBufferSize - FInputBufferEnd >= FInputBufferSize / 2)
         FRoomAvailable.notify_one();
     return Count;
@@ -88,26 +69,6 @@ void TReadThread::TerminateThread()
         FRoomAvailable.notify_all();
     }
     CloseRead();
-}
-
-void TReadThread::AppendInput(const char* Buffer, Cardinal Size)
-{
-    std::unique_lock Lock(FReadLock);
-    bool Post = Size == 0 && CommitInput(0);
-    while (Size > 0) {
-        Cardinal Room = 0;
-        char* Space = FreeSpace(Lock, Size, Room);
-        if (Room == 0)
-            return;  // stopped while waiting for room: the bytes are dropped
-        std::memcpy(Space, Buffer, Room);
-        Post = CommitInput(Room) || Post;
-        Buffer += Room;
-        Size -= Room;
-    }
-    if (Post) {
-        Lock.unlock();
-        PostReadAvailable();
-    }
 }
 
 char* TReadThread::FreeSpace(std::unique_lock<TCriticalSection>& Lock, Cardinal MaxSize, Cardinal& Size)
@@ -150,16 +111,23 @@ void TReadThread::Grow()
     FInputBufferStart = 0;
 }
 
-bool TReadThread::CommitInput(Cardinal Size)
+void TReadThread::AppendInput(std::unique_lock<TCriticalSection>& Lock, Cardinal Size, Cardinal Room)
 {
     FInputBufferEnd += Size;
+    // A read that filled all the room it was given suggests that more was
+    // waiting in the pipe: the ring doubles for the next one, so that a
+    // flood is read in large pieces while a quiet child keeps a small buffer.
+    if (Size == Room && FInputBufferSize < kMaxInputBufferSize)
+        Grow();
     // A notification already on its way is answered by a drain that pulls
     // until the buffer is empty, these bytes included: another one would only
     // cost the owner's thread a wake-up and an empty drain.
     if (FNotificationPending)
-        return false;
+        return;
     FNotificationPending = true;
-    return true;
+    Lock.unlock();
+    PostReadAvailable();
+    Lock.lock();
 }
 
 void TReadThread::PostReadAvailable()
@@ -204,18 +172,7 @@ void TReadThread::Execute()
         FCloseAfterRead.Reset();
         if (Succeeded) {
             FailedReads = 0;
-            const bool Post = CommitInput(Count);
-            // A read that filled all the room it was given suggests that
-            // more was waiting in the pipe: the ring doubles for the next
-            // one, so that a flood is read in large pieces while a quiet
-            // child keeps a small buffer.
-            if (Count == Room && FInputBufferSize < kMaxInputBufferSize)
-                Grow();
-            if (Post) {
-                Lock.unlock();
-                PostReadAvailable();
-                Lock.lock();
-            }
+            AppendInput(Lock, Count, Room);
         } else if (Error == kErrorBrokenPipe || Error == kErrorOperationAborted) {
             break;  // the writing side is closed (end of data), or a stop
         } else if (++FailedReads >= kMaxFailedReads) {

@@ -31,12 +31,10 @@ public:
     // every CPS_READ_AVAILABLE posted to the window ADestHandle.
     TReadThread(TObject* AOwner, TOwnedHandle AReadHandle, THandle ADestHandle);
 
-    // Moves the oldest min(1024, waiting) bytes into ABuffer and sets
-    // ABufferSize; false (ABufferSize untouched) when nothing is waiting.
-    bool ReadBuffer(TCPSBuffer& ABuffer, Cardinal& ABufferSize);
-    // Appends the oldest min(MaxSize, waiting) bytes to Dest in one lock
-    // round trip and returns their number; 0 when nothing is waiting.
-    Cardinal TakeInput(AnsiString& Dest, Cardinal MaxSize);
+    // Moves the oldest min(AMaxSize, waiting) bytes to the end of ABuffer in
+    // one lock round trip and returns their number; 0 (ABuffer untouched)
+    // when nothing is waiting.
+    Cardinal ReadBuffer(AnsiString& ABuffer, Cardinal AMaxSize);
     // Closes the read end and wakes a read in progress: the loop ends at once.
     void CloseRead();
     // Stop request: sets the terminated flag, ends a wait for room or for
@@ -45,14 +43,14 @@ public:
 
 protected:
     void Execute() override;
-    // Stores Size bytes behind those waiting, then posts CPS_READ_AVAILABLE
-    // (also for 0 bytes) unless one is already pending: one notification
-    // covers every append until the owner finds the buffer empty. What does
-    // not fit in the largest buffer waits until the owner has pulled enough,
-    // so the pipe fills and the child blocks instead of output being
-    // dropped; after a stop request during that wait the rest is dropped and
-    // nothing is posted. The read loop does the same with what it reads.
-    void AppendInput(const char* Buffer, Cardinal Size);
+    // Under the held lock: the Size bytes a read put at FreeSpace, which gave
+    // it Room, are waiting now. Then CPS_READ_AVAILABLE is posted (also for
+    // 0 bytes), with the lock released meanwhile, unless one is already
+    // pending: one notification covers every append until the owner finds
+    // the buffer empty. What does not fit waits in the pipe: FreeSpace waits
+    // for room once the buffer is at its largest, so the child blocks
+    // instead of output being dropped.
+    void AppendInput(std::unique_lock<TCriticalSection>& Lock, Cardinal Size, Cardinal Room);
     void PostReadAvailable();
 
     TObject* FOwner;
@@ -75,9 +73,6 @@ private:
     // at most MaxSize long, growing the ring when it is full and waiting for
     // room when it is full at its largest. Size 0 after a stop request.
     char* FreeSpace(std::unique_lock<TCriticalSection>& Lock, Cardinal MaxSize, Cardinal& Size);
-    // Under the held lock: Size bytes written at FreeSpace are waiting now;
-    // true when the caller has to post, after releasing the lock.
-    bool CommitInput(Cardinal Size);
     // Doubles the ring, keeping the waiting bytes.
     void Grow();
 

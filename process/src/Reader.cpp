@@ -103,7 +103,7 @@ bool TReader::PullChunk()
         if (!FTakenOver.empty())
             FTaken.swap(FTakenOver);
         else if (FThread)
-            FThread->TakeInput(FTaken, kTakenAtOnce);
+            FThread->ReadBuffer(FTaken, kTakenAtOnce);
         if (FTaken.empty())
             return false;
     }
@@ -183,7 +183,7 @@ void TReader::TakeOverThreadBytes()
     // Not into FTaken: a piece of it may be being parsed further up the
     // stack (a handler that pumps messages).
     if (FThread)
-        FThread->TakeInput(FTakenOver, TReadThread::kMaxInputBufferSize);
+        FThread->ReadBuffer(FTakenOver, TReadThread::kMaxInputBufferSize);
 }
 
 void TReader::ReadThreadDone(TObject*)

@@ -82,10 +82,10 @@ std::string Pattern(std::size_t Size, std::size_t Seed)
 TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
 {
     Start(Pipe.ExtractRead());
-    TCPSBuffer Piece;
-    Cardinal Size = 777;
-    EXPECT_FALSE(Thread->ReadBuffer(Piece, Size)) << "nothing has arrived yet";
-    EXPECT_EQ(Size, 777u) << "an empty pull leaves the size alone";
+    AnsiString Pulled = "before";
+    EXPECT_EQ(Thread->ReadBuffer(Pulled, CPS_BUFFER_SIZE), 0u) << "nothing has arrived yet";
+    EXPECT_EQ(Pulled, "before") << "an empty pull leaves the buffer alone";
+    Pulled.clear();
 
     // A read that fills all the room it was given makes the buffer double
     // before the next one; one that does not leaves it as it is.
@@ -104,15 +104,10 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
     CloseAndClear(Pipe.Write);
     WaitForEnd();
 
-    std::string Pulled;
-    for (const Cardinal Expected : {1024u, 1024u, 952u}) {
-        ASSERT_TRUE(Thread->ReadBuffer(Piece, Size));
-        EXPECT_EQ(Size, Expected);
-        Pulled.append(Piece.data(), Size);
-    }
-    Size = 777;
-    EXPECT_FALSE(Thread->ReadBuffer(Piece, Size));
-    EXPECT_EQ(Size, 777u);
+    // Pulled in pieces of 1024 bytes, appended to what the buffer holds.
+    for (const Cardinal Expected : {1024u, 1024u, 952u})
+        EXPECT_EQ(Thread->ReadBuffer(Pulled, CPS_BUFFER_SIZE), Expected);
+    EXPECT_EQ(Thread->ReadBuffer(Pulled, CPS_BUFFER_SIZE), 0u);
     EXPECT_EQ(Pulled, Bytes) << "bytes collected before the pipe broke stay available";
     EXPECT_GT(Notifications, 0);
     EXPECT_EQ(ForeignNotifications, 0) << "every notification names the owner";
@@ -121,12 +116,12 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
 TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)
 {
     Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
-    Thread->AppendInput(nullptr, 0);
+    Thread->AppendRead(0);
     ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
-    TCPSBuffer Piece;
-    Cardinal Size = 5;
-    EXPECT_FALSE(Thread->ReadBuffer(Piece, Size));
-    EXPECT_EQ(Size, 5u);
+    EXPECT_EQ(ForeignNotifications, 0);
+    AnsiString Pulled;
+    EXPECT_EQ(Thread->ReadBuffer(Pulled, CPS_BUFFER_SIZE), 0u);
+    EXPECT_TRUE(Pulled.empty());
     Thread.reset();  // never started
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "reader_test_owner.h"
+#include "support/ProcessResources.h"
 
 using namespace cps;
 
@@ -77,11 +78,10 @@ protected:
         ASSERT_TRUE(WaitUntil("the end of the reader's thread", [&] { return Owner.Finished >= Count; }));
         Application->ProcessMessages();
         EXPECT_EQ(Owner.Finished, Count);
-        EXPECT_FALSE(Reader.HasThread());
     }
 
     TTestOwner Owner;
-    TTestReader Reader{Owner};
+    TReader Reader{Owner};
     TTestPipe Pipe;
     std::vector<TReadCall> Calls;
     std::vector<String> Lines;
@@ -144,19 +144,23 @@ TEST_F(ReaderPipeTest, OnRawReadGetsTheBytesAsTheyArrivedAndOnReadTheirLine)
     EXPECT_EQ(Lines, (std::vector<String>{u"a b c        z", u""}));
 }
 
-TEST_F(ReaderPipeTest, ZeroByteReadNotifiesWithoutAnEvent)
+TEST_F(ReaderPipeTest, ANotificationWithNothingWaitingRaisesNoEvent)
 {
-    auto* Thread = new TTestReadThread(&Reader, TOwnedHandle(Pipe.ExtractRead()), Owner.NotifyHandle());
-    Reader.Adopt(Thread);
+    // What a read of no bytes leads to, and a notification that an earlier
+    // drain already answered: the drain finds nothing and publishes nothing.
     int RawCalls = 0;
     Reader.OnRawRead = [&](TObject*, const String&) { ++RawCalls; };
-    Thread->AppendInput(nullptr, 0);
+    Start();
+    ASSERT_TRUE(os::PostWindowMessage(Owner.NotifyHandle(), CPS_READ_AVAILABLE,
+                                      reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(&Reader)), 0));
     ASSERT_TRUE(WaitUntil("one CPS_READ_AVAILABLE", [&] { return Owner.ReadAvailable == 1; }));
     EXPECT_EQ(RawCalls, 0);
     EXPECT_TRUE(Calls.empty());
     EXPECT_EQ(Reader.ConsoleOutput().Count(), 0);
-    Reader.Terminate();
-    delete Thread;  // never started, so it does not free itself
+    CloseAndClear(Pipe.Write);
+    WaitForFinished();
+    EXPECT_EQ(RawCalls, 0);
+    EXPECT_TRUE(Calls.empty()) << "an empty line is not published at the end";
 }
 
 TEST_F(ReaderPipeTest, NothingIsLostWhileTheOwnerPullsNothing)
@@ -397,12 +401,17 @@ TEST_F(ReaderPipeTest, HandlerThatPumpsMessagesCannotCorruptTheChunkBeingParsed)
         ApplyReadCall(Lines, S, StartsOnNewLine);
         if (!Pumped) {
             Pumped = true;
+            // The read thread is still there: its end waits for this thread.
+            // It shows in the threads of this process, as the thread ends
+            // once its end has been handled here.
+            const std::size_t Threads = testsupport::OwnThreadCount();
             // A notification arriving meanwhile, as a duplicate would.
             const int Before = Owner.ReadAvailable;
             os::PostWindowMessage(Owner.NotifyHandle(), CPS_READ_AVAILABLE,
                                   reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(&Reader)), 0);
-            EXPECT_TRUE(WaitUntil("the thread's end and the posted notification",
-                                  [&] { return !Reader.HasThread() && Owner.ReadAvailable > Before; }));
+            EXPECT_TRUE(WaitUntil("the thread's end and the posted notification", [&] {
+                return testsupport::OwnThreadCount() < Threads && Owner.ReadAvailable > Before;
+            }));
             NestedNotifications = Owner.ReadAvailable - Before;
         }
     };
@@ -423,7 +432,6 @@ TEST_F(ReaderPipeTest, TerminateForgetsTheThreadAndTheNextRunStartsAfresh)
     ASSERT_TRUE(WriteAll(Pipe.Write, "first run\nunfinished"));
     ASSERT_TRUE(WaitUntil("two lines", [&] { return Lines.size() == 2 && Lines[1] == u"unfinished"; }));
     Reader.Terminate();
-    EXPECT_FALSE(Reader.HasThread());
     // The read in progress is woken and the read end closed, without the
     // writer having to write first.
     Cardinal Written = 0;
@@ -530,18 +538,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReaderHandlerExceptionTest,
 
 TEST_F(ReaderPipeTest, AFloodLetsOtherMessagesThroughBeforeItEnds)
 {
-    // The thread's buffer is filled to its largest size before the first
-    // drain, so the whole flood waits at once: a drain that pulled until
-    // the buffer is empty would hand the loop back only after the last line.
+    // The notifications are not drained, so the read thread collects the
+    // whole flood (a little less than its buffer holds, so that it reads
+    // the end of the stream too) and its end hands it over at once: a drain
+    // that parsed until nothing waits would hand the loop back only after
+    // the last line.
     constexpr std::size_t kLength = 64;
-    constexpr std::size_t kLines = TReadThread::kMaxInputBufferSize / kLength;
-    auto* Thread = new TTestReadThread(&Reader, TOwnedHandle(Pipe.ExtractRead()), Owner.NotifyHandle());
-    Reader.Adopt(Thread);
-    const std::string Flood = NumberedLines(kLines, kLength);
-    for (std::size_t At = 0; At < Flood.size(); At += CPS_BUFFER_SIZE)
-        Thread->AppendInput(Flood.data() + At, CPS_BUFFER_SIZE);
-    ASSERT_EQ(Thread->Waiting(), Flood.size());
-
+    constexpr std::size_t kLines = (TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE) / kLength;
+    Owner.Drain = false;
     std::size_t LinesAtMessage = 0;
     bool Handled = false;
     const THandle Other = AllocateHWnd([&](TMessage&) {
@@ -551,16 +555,19 @@ TEST_F(ReaderPipeTest, AFloodLetsOtherMessagesThroughBeforeItEnds)
     bool Posted = false;
     Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
         ApplyReadCall(Lines, S, StartsOnNewLine);
-        if (!Posted)
+        if (!Posted) {
             Posted = os::PostWindowMessage(Other, kUserMessage, 0, 0);
+            // The follow-up drains come through the owner's window.
+            Owner.Drain = true;
+        }
     };
-    const auto AllArrived =
-        WaitUntil("every line of the flood", [&] { return Lines.size() == kLines + 1 && Lines.back().empty(); });
-    Reader.Terminate();
-    delete Thread;  // never started, so it does not free itself
+    Start();
+    {
+        TPipeWriter Writer(Pipe, NumberedLines(kLines, kLength));
+    }
+    WaitForFinished();
     DeallocateHWnd(Other);
 
-    ASSERT_TRUE(AllArrived);
     EXPECT_EQ(Lines, NumberedOutput(kLines, kLength));
     ASSERT_TRUE(Handled);
     EXPECT_LT(LinesAtMessage, kLines) << "the message waited for the whole flood";

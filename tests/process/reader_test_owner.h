@@ -140,22 +140,18 @@ inline std::vector<String> ListEntries(const TStrings& List)
     return Entries;
 }
 
-// A reader whose thread the tests can see and set.
-class TTestReader : public TReader {
-public:
-    using TReader::TReader;
-
-    bool HasThread() const { return FThread != nullptr; }
-    // Makes Thread this reader's thread without starting it.
-    void Adopt(TReadThread* Thread) { FThread = Thread; }
-};
-
 // A read thread whose buffer the test can look at.
 class TTestReadThread : public TReadThread {
 public:
-    using TReadThread::AppendInput;
     using TReadThread::TReadThread;
 
+    // What the read loop does after a read of Size bytes into the buffer's
+    // free part (a read of no bytes on Windows, for one).
+    void AppendRead(Cardinal Size)
+    {
+        std::unique_lock Lock(FReadLock);
+        AppendInput(Lock, Size, kMaxReadSize);
+    }
     Cardinal Capacity()
     {
         std::lock_guard Lock(FReadLock);
@@ -169,10 +165,8 @@ public:
     std::string PullAll()
     {
         std::string Bytes;
-        TCPSBuffer Piece;
-        Cardinal Size = 0;
-        while (ReadBuffer(Piece, Size))
-            Bytes.append(Piece.data(), Size);
+        while (ReadBuffer(Bytes, CPS_BUFFER_SIZE) > 0) {
+        }
         return Bytes;
     }
 };

@@ -65,17 +65,13 @@ public:
     // already running picks the bytes up.
     void DrainThreadBuffer();
 
-protected:
+private:
     // The thread's OnTerminate, run in the owner's thread while the thread
     // waits: takes over what the thread still holds and forgets the thread;
     // once everything is published the owner hears ReaderThreadFinished.
     // A handler's exception goes to Application's handler with the owner as
     // sender, and the run still finishes.
     void ReadThreadDone(TObject* Sender);
-
-    TReadThread* FThread = nullptr;  // not owned: it frees itself
-
-private:
     // Raises OnRawRead once for the piece being parsed, then applies its
     // control characters from where its scan stands. False when a handler
     // abandoned the run: the parse stopped.
@@ -101,6 +97,7 @@ private:
     // while more bytes wait.
     bool LineWorthPublishing() const;
 
+    TReadThread* FThread = nullptr;  // not owned: it frees itself
     // Counts the runs this reader took part in; a drain or a publish whose
     // run changed under it (a handler stopped or restarted the run) stops.
     unsigned FRun = 0;
