@@ -20,6 +20,7 @@
 
 #include "LineAssembler.h"
 #include "LinePublisher.h"
+#include "Run.h"
 
 using namespace cps;
 
@@ -41,16 +42,23 @@ public:
         if (FHandle == 0)
             FHandle = AllocateHWnd([this](TMessage& Message) {
                 if (Message.Msg == CPS_READ_AVAILABLE)
-                    static_cast<TReader*>(reinterpret_cast<TObject*>(Message.WParam))->DrainThreadBuffer();
+                    TReader::Notified(Message).DrainThreadBuffer();
+                else if (Message.Msg == CPS_THREAD_FINISHED && FRun.WorkerEnded(Message.LParam))
+                    ++Finished;
             });
         return FHandle;
     }
     TObject* EventSender() override { return this; }
-    void ReaderThreadFinished(TReader&) override { ++Finished; }
+    TRunToken JoinRun() override
+    {
+        FRun.Begin();
+        return FRun.Join();
+    }
     int Finished = 0;
 
 private:
     THandle FHandle = 0;
+    TRun FRun{*this};
 };
 
 // 1 MiB of 80-byte lines (79 characters and LF).

@@ -13,6 +13,7 @@
 #include <process/Reader.h>
 
 #include "ConsoleThread.h"
+#include "Run.h"
 #include "StdPipes.h"
 #include "WaitForProcessThread.h"
 
@@ -50,7 +51,8 @@ const char16_t* TextOrNull(const String& S) { return S.empty() ? nullptr : S.c_s
 TConsoleProcess::TConsoleProcess(TComponent* AOwner)
     : TComponent(AOwner),
       FEnvironment(std::make_unique<TStringList>()),
-      FStartupInfo(std::make_unique<TCPSStartupInfo>())
+      FStartupInfo(std::make_unique<TCPSStartupInfo>()),
+      FRun(std::make_unique<TRun>(static_cast<TReaderOwner&>(*this)))
 {
     FErrorReader = std::make_unique<TReader>(static_cast<TReaderOwner&>(*this));
     FInputReader = std::make_unique<TReader>(static_cast<TReaderOwner&>(*this));
@@ -100,7 +102,7 @@ TBaseReader& TConsoleProcess::ErrorReader() { return *FErrorReader; }
 
 void TConsoleProcess::EnsureNotWatching() const
 {
-    if (FState == psWaiting && FRunningThreadCount > 0)
+    if (FState == psWaiting && FRun->Workers() > 0)
         throw EComponentError(SProcessRunning);
 }
 
@@ -132,7 +134,7 @@ void TConsoleProcess::ResetToReady()
     // No child is tracked any more: nothing is done through the hold.
     if (!FChild.Close())
         RaiseLastOSError(u"CloseHandle(child)");
-    FRunningThreadCount = 0;
+    FRun->Abandon();
 }
 
 void TConsoleProcess::MarkRunning()
@@ -142,12 +144,10 @@ void TConsoleProcess::MarkRunning()
     ReleaseProcessHandles();
 }
 
-void TConsoleProcess::MarkWaiting(Integer Count)
+void TConsoleProcess::MarkWaiting()
 {
     EnsureIdle();
     FState = psWaiting;
-    FRunningThreadCount = Count;
-    FWatchError = nullptr;
 }
 
 THandle TConsoleProcess::NotifyHandle()
@@ -215,13 +215,14 @@ void TConsoleProcess::Run()
         RaiseOSError(Error, u"DuplicateHandle(child)");
     }
 
-    ++FRunTag;
+    FRun->Begin();
     if (!Redirect && !FWaitForTerminate) {
         os::WaitForInputIdle(FProcessInfo.hProcess, kInfinite);
         MarkRunning();
         return;
     }
-    MarkWaiting(!Redirect ? 1 : SeparateError ? 3 : 2);
+    // Each worker joins the run as it starts.
+    MarkWaiting();
     try {
         if (Redirect) {
             auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()));
@@ -249,6 +250,7 @@ void TConsoleProcess::StartWatchThread(std::unique_ptr<TWaitForProcessThread> Th
     // A thread that fails to start is still owned here and deleted.
     Thread->Start();
     FWaitThread = Thread.release();
+    FWatchRun = FRun->Join();
 }
 
 void TConsoleProcess::NotifyWndProc(TMessage& Msg)
@@ -256,7 +258,7 @@ void TConsoleProcess::NotifyWndProc(TMessage& Msg)
     try {
         switch (Msg.Msg) {
         case CPS_READ_AVAILABLE:
-            DrainReader(*static_cast<TReader*>(reinterpret_cast<TObject*>(Msg.WParam)));
+            DrainReader(TReader::Notified(Msg));
             break;
         case CPS_THREAD_FINISHED:
             WorkerFinished(Msg.LParam);
@@ -301,41 +303,32 @@ void TConsoleProcess::WatchThreadDone(TObject* Sender)
 {
     const auto* Thread = static_cast<TWaitForProcessThread*>(Sender);
     FExitCode = Thread->ExitCode();
-    FWatchError = CopyOfWatchError(Thread->FatalException());
+    FRun->SetWatchError(CopyOfWatchError(Thread->FatalException()));
     FWaitThread = nullptr;
     FInputThread = nullptr;
-    PostThreadFinished();
+    FWatchRun.Finished();
 }
 
-void TConsoleProcess::ReaderThreadFinished(TReader&) { PostThreadFinished(); }
-
-void TConsoleProcess::PostThreadFinished()
-{
-    // Posted, not handled at once: it is counted after the notifications
-    // already queued, so OnTerminate comes after every output event.
-    os::PostWindowMessage(NotifyHandle(), CPS_THREAD_FINISHED, 0, FRunTag);
-}
+TRunToken TConsoleProcess::JoinRun() { return FRun->Join(); }
 
 void TConsoleProcess::WorkerFinished(std::intptr_t Tag)
 {
-    // A notification of an abandoned run is stale: its count was dropped.
-    if (FState != psWaiting || Tag != FRunTag)
+    if (FState != psWaiting || !FRun->WorkerEnded(Tag))
         return;
-    if (--FRunningThreadCount == 0) {
-        ResetToReady();
-        // An exit code that could not be had (the host program collected the
-        // child's status itself, for one) is not passed off as the child's:
-        // the error goes to the application's exception handler first.
-        if (const std::exception_ptr Error = std::exchange(FWatchError, nullptr)) {
-            try {
-                std::rethrow_exception(Error);
-            } catch (...) {
-                Application->HandleException(this);
-            }
+    const std::exception_ptr Error = FRun->TakeWatchError();
+    ResetToReady();
+    // An exit code that could not be had (the host program collected the
+    // child's status itself, for one) is not passed off as the child's: the
+    // error goes to the application's exception handler first.
+    if (Error) {
+        try {
+            std::rethrow_exception(Error);
+        } catch (...) {
+            Application->HandleException(this);
         }
-        if (OnTerminate)
-            OnTerminate(this, FExitCode);
     }
+    if (OnTerminate)
+        OnTerminate(this, FExitCode);
 }
 
 void TConsoleProcess::StopWatching()
@@ -353,7 +346,7 @@ void TConsoleProcess::StopWatching()
     }
     FInputReader->Terminate();
     FErrorReader->Terminate();
-    FRunningThreadCount = 0;
+    FRun->Abandon();
     ResetToReady();
 }
 

@@ -61,6 +61,7 @@ void TReader::CreateThread(THandle AReadHandle)
     Thread->OnTerminate = [this](TObject* Sender) { ReadThreadDone(Sender); };
     Thread->Start();
     FThread = Thread.release();  // frees itself from here on
+    FRun = FCreateProcess.JoinRun();
 }
 
 void TReader::CloseRead()
@@ -74,7 +75,7 @@ void TReader::Terminate()
     // The owner forgets the run: bytes of a thread that already ended go too,
     // and its end is not reported. A drain of the run that is still on the
     // stack (its handler stopped the run) returns when the handler does.
-    ++FRun;
+    FRun = TRunToken();
     FAssembler->Stop();
     FDraining = false;
     FChunkSize = 0;
@@ -122,7 +123,7 @@ void TReader::DrainThreadBuffer()
     if (FDraining)
         return;
     FDraining = true;
-    const unsigned Run = FRun;
+    const TRunToken Run = FRun;
     const auto Deadline = std::chrono::steady_clock::now() + kDrainTime;
     std::size_t Pulled = 0;
     bool MoreWaiting = false;
@@ -215,7 +216,7 @@ void TReader::ReadThreadDone(TObject*)
 void TReader::FinishRun()
 {
     FFinishPending = false;
-    const unsigned Run = FRun;
+    const TRunToken Run = FRun;
     try {
         // The stream ended inside a character: its bytes go as they are.
         FlushRawTail();
@@ -223,11 +224,16 @@ void TReader::FinishRun()
             FAssembler->EmitLine();
     } catch (...) {
         if (FRun == Run)
-            FCreateProcess.ReaderThreadFinished(*this);
+            Run.Finished();
         throw;
     }
     if (FRun == Run)
-        FCreateProcess.ReaderThreadFinished(*this);
+        Run.Finished();
+}
+
+TReader& TReader::Notified(const TMessage& Msg)
+{
+    return *static_cast<TReader*>(reinterpret_cast<TObject*>(Msg.WParam));
 }
 
 void TReader::PostDrainRequest()
@@ -240,7 +246,7 @@ bool TReader::ParseChunk()
 {
     if (FRawPending) {
         FRawPending = false;
-        const unsigned Run = FRun;
+        const TRunToken Run = FRun;
         FireRawRead(FChunk, static_cast<Cardinal>(FChunkSize));
         if (FRun != Run)
             return false;

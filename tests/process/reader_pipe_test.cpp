@@ -124,7 +124,6 @@ TEST_F(ReaderPipeTest, OutputBecomesLinesAndTheRunEndsWithTheUnfinishedLine)
     ASSERT_FALSE(Calls.empty());
     EXPECT_EQ(Calls.back(), (TReadCall{"partial", false})) << "republished at the end of the thread";
     EXPECT_EQ(CallsAtFinish, Calls.size()) << "the end is reported after every event";
-    EXPECT_EQ(Owner.FinishedReaders, std::vector<TReader*>{&Reader});
 }
 
 TEST_F(ReaderPipeTest, OnRawReadGetsTheBytesAsTheyArrivedAndOnReadTheirLine)

@@ -1,7 +1,7 @@
 // A small owner for readers under test: its notification window routes
 // CPS_READ_AVAILABLE to the named reader's DrainThreadBuffer and hands a
-// drain's exceptions to the application's handler with itself as sender; it
-// counts the readers' ends.
+// drain's exceptions to the application's handler with itself as sender; each
+// reader's thread starts a run of its own, whose end it counts.
 #pragma once
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include <platform/Text.h>
 
 #include "ReadThread.h"
+#include "Run.h"
 #include <process/Reader.h>
 
 #include "support/Wait.h"
@@ -52,20 +53,18 @@ public:
         return FHandle;
     }
     TObject* EventSender() override { return this; }
-    void ReaderThreadFinished(TReader& Reader) override
+    TRunToken JoinRun() override
     {
-        ++Finished;
-        FinishedReaders.push_back(&Reader);
-        if (OnFinished)
-            OnFinished();
+        FRun.Begin();
+        return FRun.Join();
     }
 
     void SetOwnerData(bool Value) { FOwnerData = Value; }
 
-    int Finished = 0;  // ReaderThreadFinished calls
-    std::vector<TReader*> FinishedReaders;
+    int Finished = 0;  // ends of the readers' runs
     std::function<void()> OnFinished;
     int ReadAvailable = 0;  // CPS_READ_AVAILABLE received
+    std::vector<std::intptr_t> Ends;  // the tags of CPS_THREAD_FINISHED received
     // False: notifications are counted but nothing is drained.
     bool Drain = true;
 
@@ -77,7 +76,15 @@ private:
             case CPS_READ_AVAILABLE:
                 ++ReadAvailable;
                 if (Drain)
-                    static_cast<TReader*>(reinterpret_cast<TObject*>(Message.WParam))->DrainThreadBuffer();
+                    TReader::Notified(Message).DrainThreadBuffer();
+                break;
+            case CPS_THREAD_FINISHED:
+                Ends.push_back(Message.LParam);
+                if (FRun.WorkerEnded(Message.LParam)) {
+                    ++Finished;
+                    if (OnFinished)
+                        OnFinished();
+                }
                 break;
             default:
                 DefaultWindowProc(FHandle, Message);
@@ -91,6 +98,7 @@ private:
 
     bool FOwnerData;
     THandle FHandle = 0;
+    TRun FRun{*this};
 };
 
 // Records what reaches the application's exception handler while it lives.

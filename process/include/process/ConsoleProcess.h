@@ -25,6 +25,7 @@ namespace cps {
 class TBaseReader;
 class TConsoleThread;
 class TReader;
+class TRun;
 class TWaitForProcessThread;
 
 class TConsoleProcess : public TComponent, private TReaderOwner {
@@ -110,7 +111,7 @@ private:
     bool OwnerData() const override { return FConsoleOptions.Contains(coOwnerData); }
     THandle NotifyHandle() override;
     TObject* EventSender() override { return this; }
-    void ReaderThreadFinished(TReader& Reader) override;
+    TRunToken JoinRun() override;
 
     void EnsureNotWatching() const;
     void EnsureIdle() const;
@@ -118,14 +119,12 @@ private:
     void ReleaseProcessHandles();
     void ResetToReady();
     void MarkRunning();
-    void MarkWaiting(Integer Count);
+    void MarkWaiting();
     Cardinal ProcessCreationFlags() const;
     void StartWatchThread(std::unique_ptr<TWaitForProcessThread> Thread);
     void NotifyWndProc(TMessage& Msg);
     void DrainReader(TReader& Reader);
     void WatchThreadDone(TObject* Sender);
-    // Posts CPS_THREAD_FINISHED for the current run: a worker of it ended.
-    void PostThreadFinished();
     void WorkerFinished(std::intptr_t Tag);
     void StopWatching();
 
@@ -151,13 +150,10 @@ private:
     std::unique_ptr<TReader> FErrorReader;
     THandle FHandle = 0;
     Cardinal FExitCode = 0;
-    // Why the watch thread could not tell the exit code (its wait or the exit
-    // code query failed); reported when the run ends.
-    std::exception_ptr FWatchError;
-    Integer FRunningThreadCount = 0;
-    // Counts runs, so that a notification posted by a worker of an abandoned
-    // run is not counted by a later one.
-    std::intptr_t FRunTag = 0;
+    // The current run: its workers, the watch thread's error, the posting
+    // of each worker's end; and the watch thread's token of it.
+    std::unique_ptr<TRun> FRun;
+    TRunToken FWatchRun;
 };
 
 }  // namespace cps

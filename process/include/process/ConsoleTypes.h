@@ -17,8 +17,8 @@ using TCPSBuffer = std::array<char, CPS_BUFFER_SIZE>;
 
 // Posted to the component's notification window.
 // CPS_READ_AVAILABLE: bytes wait in a read thread; WPARAM = the TReader.
-// CPS_THREAD_FINISHED: a worker of a run ended; LPARAM = the run it belongs to
-// (only the component itself posts it).
+// CPS_THREAD_FINISHED: a worker of a run ended; LPARAM = the run's tag (only
+// the run posts it, through the worker's TRunToken).
 constexpr Cardinal CPS_READ_AVAILABLE = kUserMessage + 1;   // 1025
 constexpr Cardinal CPS_THREAD_FINISHED = kUserMessage + 2;  // 1026
 
@@ -48,7 +48,25 @@ using TCPSFlags = TSet<TCPSFlag>;
 
 enum TProcessPriority { ppIdle, ppNormal, ppHigh, ppRealTime, ppBelowNormal, ppAboveNormal };
 
-class TReader;
+class TRun;
+
+// What a worker holds of the run it belongs to: the same token as long as
+// it belongs to that run, and the report of its end.
+class TRunToken {
+public:
+    TRunToken() = default;
+    // Reports the end of the worker holding it; the run counts it once the
+    // notifications already queued have been handled. Nothing for a token
+    // of no run.
+    void Finished() const;
+    bool operator==(const TRunToken&) const = default;
+
+private:
+    friend class TRun;
+    TRunToken(TRun* ARun, std::intptr_t ATag) : FRun(ARun), FTag(ATag) {}
+    TRun* FRun = nullptr;
+    std::intptr_t FTag = 0;
+};
 
 // What an output reader needs of the component that owns it.
 class TReaderOwner {
@@ -59,10 +77,10 @@ public:
     virtual THandle NotifyHandle() = 0;
     // The object passed as Sender of every reader event.
     virtual TObject* EventSender() = 0;
-    // Reader's thread has ended and everything it read has been published.
-    // The owner counts the worker once the notifications already queued have
-    // been handled (it posts CPS_THREAD_FINISHED to its window).
-    virtual void ReaderThreadFinished(TReader& Reader) = 0;
+    // A reader's thread has started in the owner's current run: the token
+    // the reader reports its end with, once everything the thread read has
+    // been published.
+    virtual TRunToken JoinRun() = 0;
 
 protected:
     ~TReaderOwner() = default;

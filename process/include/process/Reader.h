@@ -64,11 +64,14 @@ public:
     // inside a handler (one that pumps messages) returns at once: the drain
     // already running picks the bytes up.
     void DrainThreadBuffer();
+    // The reader a CPS_READ_AVAILABLE names in its WPARAM, as the read
+    // thread and the reader post it.
+    static TReader& Notified(const TMessage& Msg);
 
 private:
     // The thread's OnTerminate, run in the owner's thread while the thread
     // waits: takes over what the thread still holds and forgets the thread;
-    // once everything is published the owner hears ReaderThreadFinished.
+    // once everything is published, the end is reported to the run.
     // A handler's exception goes to Application's handler with the owner as
     // sender, and the run still finishes.
     void ReadThreadDone(TObject* Sender);
@@ -89,7 +92,7 @@ private:
     // object is freed once its callback returns).
     void TakeOverThreadBytes();
     // After the last byte of a finished thread: the unfinished line once
-    // more, then ReaderThreadFinished.
+    // more, then the end of the thread to its run.
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
@@ -98,9 +101,10 @@ private:
     bool LineWorthPublishing() const;
 
     TReadThread* FThread = nullptr;  // not owned: it frees itself
-    // Counts the runs this reader took part in; a drain or a publish whose
-    // run changed under it (a handler stopped or restarted the run) stops.
-    unsigned FRun = 0;
+    // The run of the thread, none once the thread is forgotten; a drain
+    // whose run changed under it (a handler stopped or restarted the run)
+    // stops.
+    TRunToken FRun;
     bool FDraining = false;
     // The piece being parsed, where it lies in FTaken: FChunkSize bytes at
     // FChunk, scanned up to FChunkPosition; FRawPending until its OnRawRead
