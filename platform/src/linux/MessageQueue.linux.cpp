@@ -111,12 +111,14 @@ bool TMessageQueue::DispatchOne()
 void TMessageQueue::SignalLocked()
 {
     // Fails only if the descriptor is gone, which the queue never lets happen.
-    SetEventDescriptor(FWakeFd);
+    if (!FSignalled)
+        FSignalled = SetEventDescriptor(FWakeFd);
 }
 
 void TMessageQueue::ClearSignalLocked()
 {
-    ClearEventDescriptor(FWakeFd);
+    if (FSignalled)
+        FSignalled = !ClearEventDescriptor(FWakeFd);
 }
 
 }  // namespace posix

@@ -49,6 +49,9 @@ private:
     std::unordered_map<THandle, std::shared_ptr<TWndMethod>> FWindows;
     THandle FLastId = 0;
     int FWakeFd = -1;
+    // Whether FWakeFd is set; it is set and cleared under FLock only, so a
+    // queue found empty again costs no read of it.
+    bool FSignalled = false;
 };
 
 }  // namespace posix

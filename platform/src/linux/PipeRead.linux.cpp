@@ -45,6 +45,11 @@ bool ReadWithoutWaiting(int Fd, void* Buffer, Cardinal Size, Cardinal& BytesRead
     return true;
 }
 
+// Whether the calling thread's last read here filled its buffer. Then more
+// is likely waiting and the pipe is read at once; after a shorter read it is
+// most likely empty, and a read without waiting would only fail first.
+thread_local bool MoreLikelyWaiting = false;
+
 }  // namespace
 
 bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Cardinal Size, Cardinal& BytesRead)
@@ -56,8 +61,11 @@ bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Card
     // During a flood the pipe has data at every read: it is read at once,
     // without a poll for each piece. Data comes first, as below.
     bool Succeeded = false;
-    if (ReadWithoutWaiting(Fd, Buffer, Size, BytesRead, Succeeded))
+    if (MoreLikelyWaiting && ReadWithoutWaiting(Fd, Buffer, Size, BytesRead, Succeeded)) {
+        MoreLikelyWaiting = Succeeded && BytesRead == Size;
         return Succeeded;
+    }
+    MoreLikelyWaiting = false;
     // POLLOUT too: a descriptor that is no read end (a pipe's read end never
     // reports it) then fails in read() at once, as a plain read would,
     // instead of waiting for data that cannot come.
@@ -71,7 +79,9 @@ bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Card
         SetLastError(kErrorOperationAborted);
         return false;
     }
-    return ReadFile(Handle, Buffer, Size, BytesRead);
+    Succeeded = ReadFile(Handle, Buffer, Size, BytesRead);
+    MoreLikelyWaiting = Succeeded && BytesRead == Size;
+    return Succeeded;
 }
 
 bool StopRead(THandle StopEvent)
