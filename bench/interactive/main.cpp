@@ -21,9 +21,12 @@
 #include <vector>
 
 #include "Component.h"
+#include "Figures.h"
 #include "Plain.h"
 
 using namespace interactive;
+using benchfigures::Median;
+using benchfigures::PrintGoals;
 
 namespace {
 
@@ -36,15 +39,6 @@ struct TOptions {
     int CountedStarts = 20;
     int CountedTrips = 200;
 };
-
-double Median(std::vector<double> Values)
-{
-    if (Values.empty())
-        return -1;
-    std::sort(Values.begin(), Values.end());
-    const std::size_t Middle = Values.size() / 2;
-    return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
-}
 
 double Percentile(std::vector<double> Values, double Fraction)
 {
@@ -169,26 +163,6 @@ std::string Format(const char* Pattern, double Value)
     char Text[64];
     std::snprintf(Text, sizeof Text, Pattern, Value);
     return Text;
-}
-
-struct TGoal {
-    std::string What;
-    double Value;
-    double Bound;
-    bool AtMost;
-};
-
-void PrintGoals(const std::vector<TGoal>& Goals)
-{
-    std::printf("\n%-64s %9s\n", "goal", "measured");
-    for (const TGoal& Goal : Goals) {
-        if (Goal.Value < 0) {
-            std::printf("%-64s %9s\n", Goal.What.c_str(), "n/a");
-            continue;
-        }
-        const bool Met = Goal.AtMost ? Goal.Value <= Goal.Bound : Goal.Value >= Goal.Bound;
-        std::printf("%-64s %9.2f %s\n", Goal.What.c_str(), Goal.Value, Met ? "met" : "MISSED");
-    }
 }
 
 bool ParseOptions(int argc, char** argv, TOptions& Options)

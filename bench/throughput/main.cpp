@@ -28,11 +28,14 @@
 #include <platform/Text.h>
 
 #include "Consumers.h"
+#include "Figures.h"
 #include "support/TestChild.h"
 #include "ThisProcess.h"
 
 using namespace cps;
 using namespace throughput;
+using benchfigures::Median;
+using benchfigures::PrintGoals;
 
 namespace {
 
@@ -73,15 +76,6 @@ double RunReader(TReaderKind Kind, const TChildOutput& Output)
     case rkComponent: return Component(Output, false);
     default: return Component(Output, true);
     }
-}
-
-double Median(std::vector<double> Values)
-{
-    if (Values.empty())
-        return -1;
-    std::sort(Values.begin(), Values.end());
-    const std::size_t Middle = Values.size() / 2;
-    return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
 }
 
 struct TCase {
@@ -151,26 +145,6 @@ std::string Format(const char* Pattern, double Value)
 }
 
 std::string Ratio(double Base, double Other) { return Base < 0 || Other <= 0 ? "-" : Format("%.2f", Base / Other); }
-
-struct TGoal {
-    std::string What;
-    double Value;
-    double Bound;
-    bool AtMost = false;
-};
-
-void PrintGoals(const std::vector<TGoal>& Goals)
-{
-    std::printf("\n%-58s %8s %8s\n", "goal", "measured", "");
-    for (const TGoal& Goal : Goals) {
-        if (Goal.Value < 0) {
-            std::printf("%-58s %8s\n", Goal.What.c_str(), "n/a");
-            continue;
-        }
-        const bool Met = Goal.AtMost ? Goal.Value <= Goal.Bound : Goal.Value >= Goal.Bound;
-        std::printf("%-58s %8.2f %8s\n", Goal.What.c_str(), Goal.Value, Met ? "met" : "MISSED");
-    }
-}
 
 bool ParseOptions(int argc, char** argv, TOptions& Options)
 {
