@@ -130,6 +130,7 @@ void TConsoleProcess::ResetToReady()
 {
     EnsureNotWatching();
     FState = psReady;
+    FTerminal.reset();
     ReleaseProcessHandles();
     // No child is tracked any more: nothing is done through the hold.
     if (!FChild.Close())
@@ -181,8 +182,9 @@ void TConsoleProcess::Run()
     // the local ends the workers did not take over.
     TRWEHandles Local;
     TRWEHandles Child;
-    const bool Redirect = FConsoleOptions.Contains(coRedirect);
-    const bool SeparateError = FConsoleOptions.Contains(coSeparateError);
+    const bool OnTerminal = FConsoleOptions.Contains(coTerminal);
+    const bool Redirect = OnTerminal || FConsoleOptions.Contains(coRedirect);
+    const bool SeparateError = !OnTerminal && FConsoleOptions.Contains(coSeparateError);
     // The command line is passed as the component's own writable copy; an
     // empty one as an empty text, never as none.
     os::TStartRequest Request;
@@ -192,7 +194,14 @@ void TConsoleProcess::Run()
     Request.Environment = EnvironmentBlock.empty() ? nullptr : EnvironmentBlock.c_str();
     Request.CurrentDirectory = TextOrNull(Directory);
     Request.Window = FStartupInfo->WindowStart();
-    if (Redirect) {
+    // Made before anything is started: where it cannot be, nothing is.
+    std::shared_ptr<TPseudoTerminal> Terminal;
+    if (OnTerminal) {
+        Terminal = std::make_shared<TPseudoTerminal>(FTerminalColumns, FTerminalRows, FTerminalType);
+        Local.SetRead(Terminal->ExtractOutput());
+        Local.SetWrite(Terminal->ExtractInput());
+        Request.Terminal = Terminal.get();
+    } else if (Redirect) {
         CreateStdPipes(Local, Child, SeparateError);
         Request.RedirectStandardHandles = true;
         Request.StandardInput = Child.Read();
@@ -205,6 +214,8 @@ void TConsoleProcess::Run()
         ReleaseProcessHandles();
         RaiseOSError(Error, u"CreateProcess");
     }
+    if (Terminal)
+        Terminal->ChildStarted();
     FChild.Reset(os::HoldChild(FProcessInfo.hProcess));
     if (!FChild) {
         // A child that could not be told from a later process with its id
@@ -225,7 +236,8 @@ void TConsoleProcess::Run()
     MarkWaiting();
     try {
         if (Redirect) {
-            auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()));
+            auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()),
+                                                           Terminal);
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;
@@ -235,6 +247,7 @@ void TConsoleProcess::Run()
         } else {
             StartWatchThread(std::make_unique<TWaitForProcessThread>(FProcessInfo.hProcess));
         }
+        FTerminal = std::move(Terminal);
     } catch (...) {
         // A worker could not be created or started: stop the ones that run,
         // so that the component is consistent again and the next Run works.
@@ -357,7 +370,42 @@ bool TConsoleProcess::Write(const AnsiString& S)
     return FInputThread != nullptr && FInputThread->Write(S);
 }
 
-bool TConsoleProcess::WriteLn(const AnsiString& S) { return Write(S + "\r\n"); }
+bool TConsoleProcess::WriteLn(const AnsiString& S)
+{
+    if (!FTerminal)
+        return Write(S + "\r\n");
+    return S.size() <= kTerminalLineLimit && Write(S + "\r");
+}
+
+bool TConsoleProcess::Interrupt()
+{
+    if (FState != psWaiting)
+        return false;
+    if (FTerminal) {
+        const AnsiString Key = FTerminal->InterruptInput();
+        return !Key.empty() && Write(Key);
+    }
+    return os::InterruptProcess(FProcessInfo.hProcess, FProcessInfo.dwProcessId);
+}
+
+bool TConsoleProcess::EndOfInput()
+{
+    if (FTerminal) {
+        const AnsiString Key = FTerminal->EndOfInputInput();
+        return !Key.empty() && Write(Key);
+    }
+    return FInputThread != nullptr && FInputThread->CloseWrite();
+}
+
+void TConsoleProcess::SetTerminalSize(Cardinal Columns, Cardinal Rows)
+{
+    if (FTerminal && !FTerminal->Resize(Columns, Rows))
+        RaiseLastOSError(u"Resize terminal");
+    FTerminalColumns = Columns;
+    FTerminalRows = Rows;
+}
+
+TTerminalEcho TConsoleProcess::Echo() const { return FTerminal ? FTerminal->Echo() : teUnknown; }
 
 void TConsoleProcess::Terminate()
 {

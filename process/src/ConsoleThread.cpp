@@ -11,9 +11,10 @@
 
 namespace cps {
 
-TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle)
+TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
+                               std::shared_ptr<TPseudoTerminal> ATerminal)
     : TWaitForProcessThread(ProcessHandle), FWriteHandle(std::move(AWriteHandle)),
-      FWriteEvent(os::CreateManualResetEvent())
+      FWriteEvent(os::CreateManualResetEvent()), FTerminal(std::move(ATerminal))
 {
     if (!FWriteEvent)
         RaiseLastOSError(u"CreateEvent");
@@ -35,13 +36,16 @@ bool TConsoleThread::Write(const AnsiString& S)
     return true;
 }
 
-void TConsoleThread::CloseWrite()
+bool TConsoleThread::CloseWrite()
 {
     std::lock_guard Lock(FWriteLock);
+    if (!FWriteHandle || FCloseRequested)
+        return false;
     if (FWriting)
         FCloseRequested = true;
     else
         FWriteHandle.Close();
+    return true;
 }
 
 bool TConsoleThread::WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)
@@ -113,7 +117,17 @@ bool TConsoleThread::FlushOutput()
 
 void TConsoleThread::Execute()
 {
-    Watch(this);
+    // However the watch ends, the child's terminal is told: a pseudo console
+    // ends its output only once it is closed.
+    try {
+        Watch(this);
+    } catch (...) {
+        if (FTerminal)
+            FTerminal->ChildEnded();
+        throw;
+    }
+    if (FTerminal)
+        FTerminal->ChildEnded();
 }
 
 }  // namespace cps

@@ -2,7 +2,10 @@
 // queue filled by the main thread.
 #pragma once
 
+#include <memory>
+
 #include <platform/CriticalSection.h>
+#include <platform/Terminal.h>
 
 #include <process/ConsoleTypes.h>
 #include "WaitForProcessThread.h"
@@ -19,8 +22,10 @@ public:
 
     // Takes AWriteHandle, the write end of the child's standard input pipe;
     // destroying the thread closes it, which gives the child end-of-input.
-    // Raises EOSError. Does not name the thread.
-    TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle);
+    // Raises EOSError. Does not name the thread. ATerminal: the terminal the
+    // child runs on, told when the watch ends.
+    TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
+                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr);
 
     // Queues S for the child, all or nothing; true when queued (an empty S:
     // always true). False when the write end is closed or S does not fit in
@@ -28,8 +33,9 @@ public:
     // child: the lock is not held while a pipe write blocks.
     bool Write(const AnsiString& S);
     // Closes the write end; bytes still queued are dropped. During a pipe
-    // write the close is left to the thread, right after that write.
-    void CloseWrite();
+    // write the close is left to the thread, right after that write. False
+    // when it was closed already.
+    bool CloseWrite();
 
 protected:
     // The watch loop with this thread's input queue; the thread is not named.
@@ -62,6 +68,7 @@ private:
     bool FWriting = false;
     bool FCloseRequested = false;
     Cardinal FFailedWrites = 0;  // console thread only
+    std::shared_ptr<TPseudoTerminal> FTerminal;
 };
 
 }  // namespace cps

@@ -7,6 +7,8 @@
 
 namespace cps {
 
+class TPseudoTerminal;
+
 namespace os {
 
 // Creation flags (Windows values). On Linux:
@@ -110,6 +112,14 @@ struct TStartRequest {
     THandle StandardInput = 0;
     THandle StandardOutput = 0;
     THandle StandardError = 0;
+    // A terminal (Terminal.h) for the child to run on, instead of the
+    // standard handles above, which are then not used: on Linux the child
+    // leads a session of its own with the pty as its controlling terminal,
+    // standard input, output and error, and gets the terminal's TERM unless
+    // Environment names one (an inherited environment's TERM describes this
+    // program's terminal, not the child's); on Windows it is attached to the
+    // pseudo console and gets no handle of this program's.
+    const TPseudoTerminal* Terminal = nullptr;
 };
 
 // The started process. hThread is 0 on Linux (threads have no handle there).

@@ -21,6 +21,10 @@ int HandleDescriptor(THandle Handle);
 // Records errno as the calling thread's last error.
 void SetLastErrorFromErrno();
 
+// Whether Error, of a read or write of Fd, is a pty master's end: EIO once
+// the last holder of the slave has gone. It is a pipe's broken end there.
+bool IsTerminalHangUp(int Fd, int Error);
+
 // Makes a system call again for as long as a signal interrupts it; returns
 // its last result (negative with errno set on failure). Not for close(),
 // which releases the descriptor even when interrupted.

@@ -45,6 +45,11 @@ void SetLastErrorFromErrno()
     os::SetLastError(static_cast<Cardinal>(errno));
 }
 
+bool IsTerminalHangUp(int Fd, int Error)
+{
+    return Error == EIO && isatty(Fd) == 1;
+}
+
 bool SetEventDescriptor(int Fd)
 {
     const std::uint64_t One = 1;
@@ -148,6 +153,10 @@ bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead)
     if (Fd < 0)
         return false;
     const ssize_t Result = posix::RetryOnInterrupt([&] { return read(Fd, Buffer, Size); });
+    if (Result < 0 && posix::IsTerminalHangUp(Fd, errno)) {
+        SetLastError(kErrorBrokenPipe);
+        return false;
+    }
     if (Result < 0) {
         posix::SetLastErrorFromErrno();
         return false;
@@ -178,7 +187,8 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
                 Guard.ConsumeRaisedSignal();
             if (Done > 0)
                 break;  // report what got through; the next write fails
-            SetLastError(Error == EPIPE ? kErrorNoData : static_cast<Cardinal>(Error));
+            const bool Closed = Error == EPIPE || posix::IsTerminalHangUp(Fd, Error);
+            SetLastError(Closed ? kErrorNoData : static_cast<Cardinal>(Error));
             return false;
         }
         Done += static_cast<Cardinal>(Result);

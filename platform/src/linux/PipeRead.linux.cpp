@@ -40,7 +40,10 @@ bool ReadWithoutWaiting(int Fd, void* Buffer, Cardinal Size, Cardinal& BytesRead
     }
     if (errno == EAGAIN || errno == EOPNOTSUPP)
         return false;
-    posix::SetLastErrorFromErrno();
+    if (posix::IsTerminalHangUp(Fd, errno))
+        SetLastError(kErrorBrokenPipe);
+    else
+        posix::SetLastErrorFromErrno();
     Succeeded = false;
     return true;
 }

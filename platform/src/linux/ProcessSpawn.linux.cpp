@@ -10,6 +10,7 @@
 #include <linux/close_range.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -56,6 +57,8 @@ __attribute__((no_sanitize("address", "thread", "undefined"))) int ChildMain(voi
         Result = syscall(SYS_setsid);
     else if (Request.Group == TSpawnRequest::TGroup::NewGroup)
         Result = syscall(SYS_setpgid, 0, 0);
+    if (Result >= 0 && Request.ControllingTerminal >= 0)
+        Result = syscall(SYS_ioctl, Request.ControllingTerminal, TIOCSCTTY, 0);
     if (Result >= 0 && Request.Nice) {
         // Not permitted: the child keeps this thread's nice value.
         syscall(SYS_setpriority, PRIO_PROCESS, 0, *Request.Nice);

@@ -21,6 +21,9 @@ struct TSpawnRequest {
     int StandardDescriptors[3] = {-1, -1, -1};
     std::optional<int> Nice;  // a raise that is not permitted is dropped
     TGroup Group = TGroup::Inherited;
+    // With TGroup::NewSession: a terminal that becomes the session's
+    // controlling terminal; -1 for none.
+    int ControllingTerminal = -1;
 };
 
 // Starts Request.Program as a child with every signal at its default and none

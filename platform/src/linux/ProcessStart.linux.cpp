@@ -4,6 +4,7 @@
 // errno.
 #include <platform/Errors.h>
 #include <platform/Process.h>
+#include <platform/Terminal.h>
 #include <platform/Text.h>
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include "linux/ProcessCommandLine.linux.h"
 #include "linux/ProcessSearch.linux.h"
 #include "linux/ProcessSpawn.linux.h"
+#include "linux/Terminal.linux.h"
 
 extern char** environ;
 
@@ -68,6 +70,23 @@ std::vector<char*> PointerVector(std::vector<std::string>& Strings)
     return Pointers;
 }
 
+// TERM=Type in Entries: Inherited true, Entries empty: this program's
+// environment with its TERM replaced; otherwise added unless one is there.
+void SetTerminalType(std::vector<std::string>& Entries, bool Inherited, const std::string& Type)
+{
+    const auto IsTerm = [](const std::string& Entry) { return Entry.rfind("TERM=", 0) == 0; };
+    if (Inherited) {
+        for (char** Entry = environ; *Entry; ++Entry)
+            if (!IsTerm(*Entry))
+                Entries.emplace_back(*Entry);
+    } else {
+        for (const std::string& Entry : Entries)
+            if (IsTerm(Entry))
+                return;
+    }
+    Entries.push_back("TERM=" + Type);
+}
+
 // Whether the system keeps the exit status of this program's children for
 // it to collect (see Process.h).
 bool ChildExitStatusIsKept()
@@ -105,8 +124,13 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
     std::vector<std::string> EnvironmentStrings;
     std::vector<char*> EnvironmentPointers;
     char** Envp = environ;
-    if (Start.Environment) {
+    const TPseudoTerminal* const Terminal = Start.Terminal;
+    if (Start.Environment)
         EnvironmentStrings = EnvironmentEntries(Start.Environment);
+    const bool SetsTerm = Terminal && !Terminal->TerminalType().empty();
+    if (SetsTerm)
+        SetTerminalType(EnvironmentStrings, Start.Environment == nullptr, StringToUtf8(Terminal->TerminalType()));
+    if (Start.Environment || SetsTerm) {
         EnvironmentPointers = PointerVector(EnvironmentStrings);
         Envp = EnvironmentPointers.data();
     }
@@ -121,13 +145,19 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
         Directory = StringToUtf8(Start.CurrentDirectory);
         Request.Directory = Directory.c_str();
     }
-    if (Start.RedirectStandardHandles) {
+    if (Terminal) {
+        const int Slave = Terminal->Impl().Slave;
+        Request.PlaceStandardDescriptors = true;
+        for (int& Fd : Request.StandardDescriptors)
+            Fd = Slave;
+        Request.ControllingTerminal = Slave;
+    } else if (Start.RedirectStandardHandles) {
         Request.PlaceStandardDescriptors = true;
         const THandle Handles[] = {Start.StandardInput, Start.StandardOutput, Start.StandardError};
         for (int Target = 0; Target < 3; ++Target)
             Request.StandardDescriptors[Target] = Handles[Target] == 0 ? -1 : static_cast<int>(Handles[Target]);
     }
-    if (Start.CreationFlags & (kCreateNewConsole | kDetachedProcess))
+    if (Terminal || (Start.CreationFlags & (kCreateNewConsole | kDetachedProcess)))
         Request.Group = posix::TSpawnRequest::TGroup::NewSession;  // also a new process group
     else if (Start.CreationFlags & kCreateNewProcessGroup)
         Request.Group = posix::TSpawnRequest::TGroup::NewGroup;

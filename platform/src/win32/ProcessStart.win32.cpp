@@ -2,12 +2,14 @@
 // attributes name exactly the three standard handles, so that no other
 // inheritable handle of this program reaches the child.
 #include <platform/Process.h>
+#include <platform/Terminal.h>
 
 #include <windows.h>
 
 #include <vector>
 
 #include "win32/HandleCast.win32.h"
+#include "win32/Terminal.win32.h"
 
 namespace cps {
 
@@ -30,6 +32,9 @@ std::vector<HANDLE> InheritedHandles(const ::STARTUPINFOW& StartupInfo)
     return Handles;
 }
 
+// PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, which older headers lack.
+constexpr DWORD_PTR kPseudoConsoleAttribute = 0x00020016;
+
 // The priority class among the creation flags; 0 for none. With several the
 // lowest wins, as CreateProcessW does.
 DWORD PriorityClassOf(Cardinal CreationFlags)
@@ -41,10 +46,11 @@ DWORD PriorityClassOf(Cardinal CreationFlags)
     return 0;
 }
 
-// A PROC_THREAD_ATTRIBUTE_LIST holding a handle list; deleted with the object.
-class THandleListAttribute {
+// A PROC_THREAD_ATTRIBUTE_LIST holding one attribute (a handle list or a
+// pseudo console); deleted with the object.
+class TStartAttribute {
 public:
-    bool Create(std::vector<HANDLE>& Handles)
+    bool Create(DWORD_PTR Attribute, void* Value, SIZE_T ValueSize)
     {
         SIZE_T Size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &Size);
@@ -53,10 +59,9 @@ public:
         if (!InitializeProcThreadAttributeList(List, 1, 0, &Size))
             return false;
         FList = List;
-        return UpdateProcThreadAttribute(FList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, Handles.data(),
-                                         Handles.size() * sizeof(HANDLE), nullptr, nullptr);
+        return UpdateProcThreadAttribute(FList, 0, Attribute, Value, ValueSize, nullptr, nullptr);
     }
-    ~THandleListAttribute()
+    ~TStartAttribute()
     {
         if (FList)
             DeleteProcThreadAttributeList(FList);
@@ -92,13 +97,23 @@ bool StartProcess(const TStartRequest& Request, PROCESS_INFORMATION& ProcessInfo
     Info.StartupInfo.cb = sizeof Info;
 
     // Only the standard handles are ever inherited; with none to pass,
-    // nothing is.
+    // nothing is. A child on a pseudo console gets its handles from there.
     std::vector<HANDLE> Handles;
-    if (Request.RedirectStandardHandles)
+    const TPseudoTerminal* const Terminal = Request.Terminal;
+    if (Request.RedirectStandardHandles && !Terminal)
         Handles = InheritedHandles(Info.StartupInfo);
-    THandleListAttribute Attribute;
-    if (!Handles.empty()) {
-        if (!Attribute.Create(Handles))
+    TStartAttribute Attribute;
+    if (Terminal) {
+        // Standard handles of none at all: without the flag a console child
+        // would take this program's handles where they are no console's
+        // (pipes, files) instead of the pseudo console's.
+        Info.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        Info.StartupInfo.hStdInput = Info.StartupInfo.hStdOutput = Info.StartupInfo.hStdError = nullptr;
+        if (!Attribute.Create(kPseudoConsoleAttribute, Terminal->Impl().Console, sizeof(void*)))
+            return false;
+        Info.lpAttributeList = Attribute.List();
+    } else if (!Handles.empty()) {
+        if (!Attribute.Create(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, Handles.data(), Handles.size() * sizeof(HANDLE)))
             return false;
         Info.lpAttributeList = Attribute.List();
     }

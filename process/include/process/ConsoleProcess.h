@@ -15,6 +15,7 @@
 #include <platform/OwnedHandle.h>
 #include <platform/Process.h>
 #include <platform/Strings.h>
+#include <platform/Terminal.h>
 #include <platform/Thread.h>
 
 #include <process/ConsoleTypes.h>
@@ -58,6 +59,25 @@ public:
     TConsoleOptions ConsoleOptions() const { return FConsoleOptions; }
     void SetConsoleOptions(TConsoleOptions Value) { FConsoleOptions = Value; }
 
+    // Terminal mode (coTerminal). The terminal's size, 80 x 24 unless set;
+    // set while a child runs on the terminal, the child sees the change
+    // (and is told, SIGWINCH on Linux). Raises EOSError when the terminal
+    // refuses it.
+    Cardinal TerminalColumns() const { return FTerminalColumns; }
+    Cardinal TerminalRows() const { return FTerminalRows; }
+    void SetTerminalSize(Cardinal Columns, Cardinal Rows);
+    // The child's TERM on Linux unless Environment names one ("dumb" unless
+    // set: the component shows lines, not a screen); an inherited TERM is
+    // replaced, as it describes this program's terminal. Empty: TERM is left
+    // as the environment has it.
+    const String& TerminalType() const { return FTerminalType; }
+    void SetTerminalType(const String& Value) { FTerminalType = Value; }
+    // Whether the terminal echoes what is written to the child now (read
+    // from the terminal at each call), so that an owner can hide a password
+    // being typed: teUnknown in pipe mode, without a running child, and on
+    // Windows, whose pseudo console does not tell.
+    TTerminalEcho Echo() const;
+
     // Raised once after a watched child has ended and every worker finished.
     // When the exit code could not be had (the wait for the child failed, or
     // on Linux the host program collected the child's status itself), the
@@ -90,8 +110,31 @@ public:
     // Queue bytes for the child's standard input: all or nothing, false when
     // they are not queued (no redirected child, input closed, queue full).
     bool Write(const AnsiString& S);
-    // Write of S followed by CR LF.
+    // Write of S followed by the line end: CR LF on pipes; in terminal mode
+    // CR, as the Enter key sends. A terminal keeps at most
+    // kTerminalLineLimit bytes of a line being typed (Linux's canonical
+    // mode: 4095) and drops the rest of a longer one, so a longer S is
+    // refused (false) rather than cut. (Bytes of the line sent before with
+    // Write are the caller's to count.)
+    static constexpr Cardinal kTerminalLineLimit = 4095;
     bool WriteLn(const AnsiString& S);
+    // Gives the foreground program what Ctrl+C gives it in a terminal: in
+    // terminal mode the terminal's interrupt character (Linux: VINTR as the
+    // child has set it; Windows: Ctrl+C) queued as input; on pipes SIGINT to
+    // the child's process group where it has one of its own (Linux: a child
+    // started with cfNewProcGroup, cfNewConsole or cfDetached), or a Ctrl+C
+    // event to the child's console (Windows, when this program has no console
+    // of its own). False when the child could not be interrupted so (no
+    // watched child, no group or console of its own, interrupt character
+    // disabled, input queue full).
+    bool Interrupt();
+    // Makes the foreground program see the end of its input: in terminal
+    // mode the terminal's end-of-file character (Linux: VEOF, which ends a
+    // read at the start of a line; Windows: Ctrl+Z and CR), so that the
+    // interpreter goes on; on pipes the input pipe is closed. False when
+    // there is no input to end (no watched redirected child, input closed,
+    // queue full).
+    bool EndOfInput();
 
     // These three act on the last child itself, never on a process that got
     // its id after it ended; each raises "Process is not running" in psReady.
@@ -146,6 +189,12 @@ private:
     TWaitForProcessThread* FWaitThread = nullptr;  // frees itself
     // FWaitThread when it feeds the child's input (a redirected run), or none.
     TConsoleThread* FInputThread = nullptr;
+    Cardinal FTerminalColumns = 80;
+    Cardinal FTerminalRows = 24;
+    String FTerminalType = u"dumb";
+    // The terminal of the current run in terminal mode; shared with the watch
+    // thread, which closes it on Windows once the child has ended.
+    std::shared_ptr<TPseudoTerminal> FTerminal;
     std::unique_ptr<TReader> FInputReader;
     std::unique_ptr<TReader> FErrorReader;
     THandle FHandle = 0;

@@ -31,7 +31,11 @@ using TCPSTerminateEvent = std::function<void(TObject* Sender, Cardinal ExitCode
 
 enum TCPSState { psReady, psRunning, psWaiting };
 
-enum TConsoleOption { coOwnerData, coRedirect, coSeparateError };
+// coTerminal: the child runs on a terminal of its own (a pty on Linux, a
+// pseudo console on Windows) instead of pipes; it implies coRedirect, and its
+// standard error is its output, as on any terminal (coSeparateError has no
+// effect then).
+enum TConsoleOption { coOwnerData, coRedirect, coSeparateError, coTerminal };
 using TConsoleOptions = TSet<TConsoleOption>;
 
 enum TCPSFlag {
