@@ -43,6 +43,15 @@ std::intptr_t StandardOutput();
 // this process is inherited.
 bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output);
 
+// The terminal or console this program runs on, opened by its name
+// (/dev/tty; CONIN$ and CONOUT$) whatever the standard handles are; false
+// when it has none.
+bool OpenConsole();
+// A read of what is typed on it (a line in a terminal's or console's line
+// mode); 0 at the end of input.
+std::size_t ReadFromConsole(char* Buffer, std::size_t Size);
+void WriteToConsole(const std::string& Text);
+
 // The "windows" mode; returns the exit code.
 int RunWindows();
 

@@ -18,6 +18,7 @@ int ReportMode(const TArguments& Args, const std::vector<std::string>& Argv);
 int TreeMode(const TArguments& Args);
 int TreeNodeMode(const TArguments& Args);
 int InterpreterMode(const TArguments& Args);
+int ConsoleMode(const TArguments& Args);
 
 // Argument parsing shared by the modes; a bad argument ends the child with
 // exit code 2 and a message on stderr.

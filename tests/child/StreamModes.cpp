@@ -133,4 +133,31 @@ int WaitStdinMode(const TArguments& Args)
     return Code;
 }
 
+int ConsoleMode(const TArguments&)
+{
+    if (!OpenConsole())
+        return 3;
+    WriteToConsole("console-ready\r\n");
+    std::string Pending;
+    char Buffer[4096];
+    bool Ended = false;
+    while (!Ended) {
+        const std::size_t Size = ReadFromConsole(Buffer, sizeof Buffer);
+        Ended = Size == 0;
+        Pending.append(Buffer, Size);
+        for (std::size_t End; !Ended && (End = Pending.find('\n')) != std::string::npos;) {
+            std::string Line = Pending.substr(0, End);
+            Pending.erase(0, End + 1);
+            if (!Line.empty() && Line.back() == '\r')
+                Line.pop_back();
+            // A console's line mode may pass Ctrl+Z on as a character.
+            Ended = Line == "\x1a";
+            if (!Ended)
+                WriteToConsole("got:" + Line + "\r\n");
+        }
+    }
+    WriteToConsole("input-ended\r\n");
+    return 0;
+}
+
 }  // namespace child

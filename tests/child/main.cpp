@@ -19,6 +19,11 @@
 //   interpreter (or -i)                a small command interpreter with a
 //                                      prompt (InterpreterMode.cpp); -i as a
 //                                      program started as SHELL -i gets it
+//   console                            "console-ready" to its terminal or
+//                                      console (opened by name), then
+//                                      "got:LINE" for each line typed there,
+//                                      "input-ended" at its end; exit 3
+//                                      without one
 //   windows                            one visible and one hidden window
 //                                      (Windows; elsewhere prints unsupported, 2)
 #include <cstdio>
@@ -62,6 +67,8 @@ int main(int argc, char** argv)
         return child::TreeNodeMode(Args);
     if (Mode == "interpreter" || Mode == "-i")
         return child::InterpreterMode(Args);
+    if (Mode == "console")
+        return child::ConsoleMode(Args);
     if (Mode == "windows")
         return child::RunWindows();
     child::Usage("unknown mode " + Mode);

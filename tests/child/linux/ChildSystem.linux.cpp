@@ -178,4 +178,35 @@ bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
     return Error == 0;
 }
 
+namespace {
+int ConsoleFd = -1;
+}  // namespace
+
+bool OpenConsole()
+{
+    ConsoleFd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    return ConsoleFd >= 0;
+}
+
+std::size_t ReadFromConsole(char* Buffer, std::size_t Size)
+{
+    ssize_t Result;
+    do
+        Result = read(ConsoleFd, Buffer, Size);
+    while (Result < 0 && errno == EINTR);
+    return Result > 0 ? static_cast<std::size_t>(Result) : 0;
+}
+
+void WriteToConsole(const std::string& Text)
+{
+    for (std::size_t Done = 0; Done < Text.size();) {
+        const ssize_t Result = write(ConsoleFd, Text.data() + Done, Text.size() - Done);
+        if (Result < 0 && errno == EINTR)
+            continue;
+        if (Result <= 0)
+            return;
+        Done += static_cast<std::size_t>(Result);
+    }
+}
+
 }  // namespace child

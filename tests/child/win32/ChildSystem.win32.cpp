@@ -280,4 +280,32 @@ bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
     return Started;
 }
 
+namespace {
+HANDLE ConsoleInput = INVALID_HANDLE_VALUE;
+HANDLE ConsoleOutput = INVALID_HANDLE_VALUE;
+}  // namespace
+
+bool OpenConsole()
+{
+    ConsoleInput = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    ConsoleOutput = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    return ConsoleInput != INVALID_HANDLE_VALUE && ConsoleOutput != INVALID_HANDLE_VALUE;
+}
+
+std::size_t ReadFromConsole(char* Buffer, std::size_t Size)
+{
+    DWORD Read = 0;
+    if (!ReadFile(ConsoleInput, Buffer, static_cast<DWORD>(Size), &Read, nullptr))
+        return 0;
+    return Read;
+}
+
+void WriteToConsole(const std::string& Text)
+{
+    DWORD Written = 0;
+    WriteFile(ConsoleOutput, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr);
+}
+
 }  // namespace child

@@ -1,0 +1,111 @@
+// Terminal mode on Windows: cmd.exe and the test child on the system's pseudo
+// console (Wine has one too), its end, input, interrupt and end of input.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <platform/Application.h>
+#include <platform/Text.h>
+
+#include <process/ConsoleProcess.h>
+#include "support/TestChild.h"
+#include "support/Wait.h"
+
+using namespace cps;
+
+using testsupport::WaitUntil;
+
+namespace {
+
+class ConsoleProcessTerminalWin32 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Process.SetConsoleOptions({coOwnerData, coTerminal});
+        Process.SetOnRawRead([this](TObject*, const String& S) { Raw += StringToUtf8(S); });
+        Process.OnTerminate = [this](TObject*, Cardinal Code) { ExitCodes.push_back(Code); };
+    }
+    ::testing::AssertionResult WaitForText(const std::string& Text)
+    {
+        auto Result = WaitUntil("\"" + Text + "\"", [&] { return Raw.find(Text) != std::string::npos; });
+        if (!Result)
+            Result << "\n" << Raw;
+        return Result;
+    }
+    ::testing::AssertionResult WaitForTerminate()
+    {
+        auto Result = WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); });
+        if (!Result)
+            Result << "\n" << Raw;
+        return Result;
+    }
+
+    TConsoleProcess Process{nullptr};
+    std::string Raw;
+    std::vector<Cardinal> ExitCodes;
+};
+
+TEST_F(ConsoleProcessTerminalWin32, CmdOnThePseudoConsoleEndsTheRunWithItsExitCode)
+{
+    // The pseudo console outlives its programs: the run ends because it is
+    // closed once cmd has ended. (Wine gives a program on a pseudo console
+    // no standard handles, so cmd's own output does not show there.)
+    Process.SetCommandLine(u"cmd.exe /c exit 3");
+    Process.Run();
+    ASSERT_TRUE(WaitForTerminate());
+    EXPECT_EQ(ExitCodes, std::vector<Cardinal>{3});
+    EXPECT_EQ(Process.Echo(), teUnknown);
+}
+
+TEST_F(ConsoleProcessTerminalWin32, AConsoleProgramTalksThroughThePseudoConsole)
+{
+    // The test child opens its console by name: Wine gives a child on a
+    // pseudo console no standard handles of it.
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"console"}));
+    Process.Run();
+    ASSERT_TRUE(WaitForText("console-ready"));
+    ASSERT_TRUE(Process.WriteLn("first-line"));
+    ASSERT_TRUE(WaitForText("got:first-line"));
+    ASSERT_TRUE(Process.EndOfInput());
+    ASSERT_TRUE(WaitForText("input-ended"));
+    ASSERT_TRUE(WaitForTerminate());
+    EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
+}
+
+TEST_F(ConsoleProcessTerminalWin32, InterruptGivesTheConsoleProgramCtrlC)
+{
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"console"}));
+    Process.Run();
+    ASSERT_TRUE(WaitForText("console-ready"));
+    ASSERT_TRUE(Process.Interrupt());
+    // Ctrl+C ends the console read (it is no character of the line); then
+    // Windows' default handler ends the program (STATUS_CONTROL_C_EXIT),
+    // where Wine lets it go on to its end.
+    ASSERT_TRUE(WaitForTerminate());
+    EXPECT_TRUE(ExitCodes.front() == 0xC000013A || (ExitCodes.front() == 0 && Raw.find("input-ended") != std::string::npos))
+        << ExitCodes.front() << Raw;
+    EXPECT_EQ(Raw.find("got:"), std::string::npos) << Raw;
+}
+
+TEST_F(ConsoleProcessTerminalWin32, PipeModeInterruptsAChildWithAConsoleOfItsOwn)
+{
+    Process.SetConsoleOptions({coOwnerData, coRedirect});
+    Process.SetCreationFlags(Process.CreationFlags() + TCPSFlags{cfNewConsole});
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"echo"}));
+    // This program joins the child's console for the moment: it must have
+    // none of its own then, as a window program has none.
+    FreeConsole();
+    Process.Run();
+    ASSERT_TRUE(Process.Write("x\n"));
+    ASSERT_TRUE(WaitForText("x\n"));  // the child runs, its console is there
+    // Its input stays open: only the interrupt can end it. Windows' default
+    // handler does (STATUS_CONTROL_C_EXIT); Wine ends its read instead.
+    ASSERT_TRUE(Process.Interrupt());
+    ASSERT_TRUE(WaitForTerminate());
+    EXPECT_TRUE(ExitCodes.front() == 0xC000013A || ExitCodes.front() == 0) << ExitCodes.front();
+}
+
+}  // namespace
