@@ -27,36 +27,54 @@ void TEscapeInterpreter::Reset()
     FCursorHome = false;
 }
 
-void TEscapeInterpreter::End(TTerminalActions& Actions)
+bool TEscapeInterpreter::End(TTerminalActions& Actions)
 {
-    if (FState == TState::Lead) {
-        static constexpr char kLead = static_cast<char>(kC1Lead);
-        Actions.Text(&kLead, 1);
-    }
+    const bool HeldLead = FState == TState::Lead;
     Reset();
+    return !HeldLead || SingleText(kC1Lead, Actions);
 }
 
-void TEscapeInterpreter::Feed(const char* Data, std::size_t Size, TTerminalActions& Actions)
+bool TEscapeInterpreter::Feed(char* Data, std::size_t Size, std::size_t& Position, TTerminalActions& Actions)
 {
-    std::size_t I = 0;
-    while (I < Size) {
+    while (Position < Size) {
         if (FState == TState::Ground) {
             // Text runs up to the next byte that may start a sequence.
-            const char* const End = std::find_if(Data + I, Data + Size, [](char C) {
+            char* const Start = Data + Position;
+            char* const End = std::find_if(Start, Data + Size, [](char C) {
                 return static_cast<unsigned char>(C) == kEsc || static_cast<unsigned char>(C) == kC1Lead;
             });
-            const auto Run = static_cast<std::size_t>(End - (Data + I));
-            if (Run > 0) {
+            if (End != Start) {
                 FCursorHome = false;
-                Actions.Text(Data + I, Run);
-                I += Run;
-                if (I == Size)
+                std::size_t Done = 0;
+                bool Going = false;
+                try {
+                    Going = Actions.Text(Start, static_cast<std::size_t>(End - Start), Done);
+                } catch (...) {
+                    Position += Done;
+                    throw;
+                }
+                Position += Done;
+                if (!Going)
+                    return false;
+                if (Position == Size)
                     break;
             }
         }
-        Step(static_cast<unsigned char>(Data[I]), Actions);
-        ++I;
+        // Taken first: after an exception the stream resumes behind it, the
+        // sequence it ended read.
+        const auto Byte = static_cast<unsigned char>(Data[Position++]);
+        if (!Step(Byte, Actions))
+            return false;
     }
+    return true;
+}
+
+bool TEscapeInterpreter::SingleText(unsigned char Byte, TTerminalActions& Actions)
+{
+    FCursorHome = false;
+    char Single = static_cast<char>(Byte);
+    std::size_t Done = 0;
+    return Actions.Text(&Single, 1, Done);
 }
 
 void TEscapeInterpreter::Finish() { FState = TState::Ground; }
@@ -93,7 +111,7 @@ void TEscapeInterpreter::StartControlString(unsigned char Kind)
     FTitleSize = 0;
 }
 
-void TEscapeInterpreter::C1(unsigned char Code, TTerminalActions&)
+void TEscapeInterpreter::C1(unsigned char Code)
 {
     // The C1 control U+00xx in the two bytes C2 xx; those that start no
     // sequence (ST alone among them) have no meaning on a line.
@@ -109,13 +127,13 @@ void TEscapeInterpreter::C1(unsigned char Code, TTerminalActions&)
     }
 }
 
-void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
+bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
 {
     // A byte that cannot belong to the sequence begun ends it unread and is
     // read again as what it is (text, or the start of the next sequence).
     const auto Abandon = [&] {
         Finish();
-        Step(Byte, Actions);
+        return Step(Byte, Actions);
     };
     switch (FState) {
     case TState::Ground:
@@ -124,24 +142,19 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else if (Byte == kC1Lead) {
             FState = TState::Lead;
         } else {
-            const char Single = static_cast<char>(Byte);
-            FCursorHome = false;
-            Actions.Text(&Single, 1);
+            return SingleText(Byte, Actions);
         }
-        return;
+        return true;
 
     case TState::Lead:
         if (IsC1(Byte)) {
-            C1(Byte, Actions);
+            C1(Byte);
         } else {
             // A character of Latin-1's upper half: the lead is text.
-            static constexpr char kLead = static_cast<char>(kC1Lead);
             Finish();
-            FCursorHome = false;
-            Actions.Text(&kLead, 1);
-            Step(Byte, Actions);
+            return SingleText(kC1Lead, Actions) && Step(Byte, Actions);
         }
-        return;
+        return true;
 
     case TState::Escape:
         if (!Count(kMaxSequence))
@@ -162,9 +175,9 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else if (Byte == kCan || Byte == kSub) {
             Finish();
         } else if (Byte != kDel) {
-            Abandon();
+            return Abandon();
         }
-        return;
+        return true;
 
     case TState::EscapeForm:
         if (!Count(kMaxSequence))
@@ -176,8 +189,8 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         else if (Byte == kCan || Byte == kSub)
             Finish();
         else if (!IsIntermediate(Byte) && Byte != kDel)
-            Abandon();
-        return;
+            return Abandon();
+        return true;
 
     case TState::Csi:
         if (!Count(kMaxSequence))
@@ -209,9 +222,9 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else if (Byte == kCan || Byte == kSub) {
             Finish();
         } else if (Byte != kDel) {
-            Abandon();
+            return Abandon();
         }
-        return;
+        return true;
 
     case TState::ControlString:
         if (!Count(kMaxControlString))
@@ -228,7 +241,7 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else if (Byte < 0x20) {
             // No control string holds a line break: a stray introducer does
             // not swallow the lines after it.
-            Abandon();
+            return Abandon();
         } else if (FStringKind == ']' && !FOscText) {
             if (Byte >= '0' && Byte <= '9' && FOscNumber != -2)
                 FOscNumber = std::min<Integer>((FOscNumber < 0 ? 0 : FOscNumber) * 10 + (Byte - '0'), 1000);
@@ -239,7 +252,7 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else if (FOscText && FTitleSize < sizeof FTitle) {
             FTitle[FTitleSize++] = static_cast<char>(Byte);
         }
-        return;
+        return true;
 
     case TState::StringEscape:
         if (Byte == '\\') {
@@ -248,25 +261,26 @@ void TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else {
             // The string is broken off; the ESC starts what comes next.
             BeginEscape();
-            Step(Byte, Actions);
+            return Step(Byte, Actions);
         }
-        return;
+        return true;
 
     case TState::StringLead:
         if (Byte == 0x9C) {
             Finish();
             FinishControlString(Actions);
         } else if (IsC1(Byte)) {
-            C1(Byte, Actions);
+            C1(Byte);
         } else {
             // Part of the string's text.
             FState = TState::ControlString;
             if (FOscText && FTitleSize < sizeof FTitle)
                 FTitle[FTitleSize++] = static_cast<char>(kC1Lead);
-            Step(Byte, Actions);
+            return Step(Byte, Actions);
         }
-        return;
+        return true;
     }
+    return true;
 }
 
 void TEscapeInterpreter::FinishCsi(unsigned char Final, TTerminalActions& Actions)

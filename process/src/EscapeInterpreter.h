@@ -16,9 +16,11 @@ namespace cps {
 class TTerminalActions {
 public:
     // Bytes that are no part of a sequence, to be assembled as in pipe mode
-    // (CR, LF, BS and TAB among them). A character may be split between
-    // two calls.
-    virtual void Text(const char* Data, std::size_t Size) = 0;
+    // (CR, LF, BS and TAB among them); they may be changed in place. A
+    // character may be split between two calls. Done follows the bytes
+    // taken, so that after an exception the stream resumes behind them.
+    // False: the consumer has ended the work (the stream stops there).
+    virtual bool Text(char* Data, std::size_t Size, std::size_t& Done) = 0;
     // Erase in line: 0 from the cursor to the end, 1 from the start to the
     // cursor (both included), 2 all of it; the cursor stays.
     virtual void EraseInLine(int Mode) = 0;
@@ -46,12 +48,14 @@ public:
     static constexpr std::size_t kMaxSequence = 256;
     static constexpr std::size_t kMaxControlString = 4096;
 
-    // Reads Size more bytes of the stream. A sequence cut by the end of the
-    // bytes is held and finished by the next call.
-    void Feed(const char* Data, std::size_t Size, TTerminalActions& Actions);
+    // Reads the bytes of Data from Position to Size; Position follows, so
+    // that after an exception of Actions the stream resumes behind what was
+    // taken. A sequence cut by the end of the bytes is held and finished by
+    // the next call. False when Text stopped the stream.
+    bool Feed(char* Data, std::size_t Size, std::size_t& Position, TTerminalActions& Actions);
     // The stream has ended: a lead byte held to see what follows (C2) is
-    // text after all; a sequence begun is dropped.
-    void End(TTerminalActions& Actions);
+    // text after all; a sequence begun is dropped. False as Feed.
+    bool End(TTerminalActions& Actions);
     // Forgets a sequence begun (a new stream starts).
     void Reset();
 
@@ -67,8 +71,9 @@ private:
         StringLead,     // C2 inside a control string: C1 ST or content
     };
 
-    // Reads one byte outside a text run.
-    void Step(unsigned char Byte, TTerminalActions& Actions);
+    // Reads one byte outside a text run; false as Feed.
+    bool Step(unsigned char Byte, TTerminalActions& Actions);
+    bool SingleText(unsigned char Byte, TTerminalActions& Actions);
     void BeginEscape();
     void StartControlString(unsigned char Kind);
     void StartCsi();
@@ -77,7 +82,7 @@ private:
     void FinishControlString(TTerminalActions& Actions);
     // Counts a byte of the sequence; false (and back to text) past the bound.
     bool Count(std::size_t Bound);
-    void C1(unsigned char Code, TTerminalActions& Actions);
+    void C1(unsigned char Code);
 
     TState FState = TState::Ground;
     std::size_t FLength = 0;  // bytes of the sequence so far

@@ -3,6 +3,7 @@
 // TAB and UTF-8 text.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,15 @@ class TRecorder : public TTerminalActions {
 public:
     std::vector<std::string> Events;
 
-    void Text(const char* Data, std::size_t Size) override
+    bool Text(char* Data, std::size_t Size, std::size_t& Done) override
     {
-        ASSERT_GT(Size, 0u);
+        EXPECT_GT(Size, 0u);
         if (!Events.empty() && Events.back().rfind("T:", 0) == 0)
             Events.back().append(Data, Size);
         else
             Events.push_back("T:" + std::string(Data, Size));
+        Done = Size;
+        return true;
     }
     void EraseInLine(int Mode) override { Events.push_back("K" + std::to_string(Mode)); }
     void CursorForward(Cardinal Count) override { Events.push_back("C" + std::to_string(Count)); }
@@ -148,12 +151,19 @@ struct TScreen {
     }
 };
 
+void Feed(TEscapeInterpreter& Interpreter, std::string Piece, TTerminalActions& Actions)
+{
+    std::size_t Position = 0;
+    EXPECT_TRUE(Interpreter.Feed(Piece.data(), Piece.size(), Position, Actions));
+    EXPECT_EQ(Position, Piece.size());
+}
+
 std::vector<std::string> Interpret(const std::vector<std::string>& Pieces)
 {
     TEscapeInterpreter Interpreter;
     TRecorder Recorder;
     for (const std::string& Piece : Pieces)
-        Interpreter.Feed(Piece.data(), Piece.size(), Recorder);
+        Feed(Interpreter, Piece, Recorder);
     return Recorder.Events;
 }
 
@@ -296,10 +306,10 @@ TEST(EscapeInterpreter, TheEndGivesAHeldLeadByteAsTextAndDropsASequence)
          }) {
         TEscapeInterpreter Interpreter;
         TRecorder Recorder;
-        Interpreter.Feed(Input.data(), Input.size(), Recorder);
-        Interpreter.End(Recorder);
+        Feed(Interpreter, Input, Recorder);
+        EXPECT_TRUE(Interpreter.End(Recorder));
         EXPECT_EQ(Recorder.Events, Expected);
-        Interpreter.Feed("\x9b" "a", 2, Recorder);  // read afresh: no C1 of the old lead
+        Feed(Interpreter, "\x9b" "a", Recorder);  // read afresh: no C1 of the old lead
         EXPECT_EQ(Recorder.Events.back().substr(Recorder.Events.back().size() - 2), "\x9b" "a");
     }
 }
@@ -308,10 +318,61 @@ TEST(EscapeInterpreter, ResetForgetsASequenceBegun)
 {
     TEscapeInterpreter Interpreter;
     TRecorder Recorder;
-    Interpreter.Feed("a\x1b[3", 4, Recorder);
+    Feed(Interpreter, "a\x1b[3", Recorder);
     Interpreter.Reset();
-    Interpreter.Feed("1mb", 3, Recorder);
+    Feed(Interpreter, "1mb", Recorder);
     EXPECT_EQ(Recorder.Events, (std::vector<std::string>{"T:a1mb"}));
+}
+
+// A consumer that takes Limit bytes of text, then raises or stops.
+class TFailingConsumer : public TRecorder {
+public:
+    std::size_t Limit = 0;
+    bool Raise = true;
+    bool Text(char* Data, std::size_t Size, std::size_t& Done) override
+    {
+        const std::size_t Taken = std::min(Size, Limit);
+        if (Taken > 0)
+            TRecorder::Text(Data, Taken, Done);
+        Done = Taken;
+        Limit -= Taken;
+        if (Taken == Size)
+            return true;
+        if (Raise)
+            throw std::runtime_error("consumer");
+        return false;
+    }
+    void ClearOutput() override
+    {
+        TRecorder::ClearOutput();
+        if (Raise)
+            throw std::runtime_error("clear");
+    }
+};
+
+TEST(EscapeInterpreter, AfterAnExceptionOrAStopTheStreamResumesBehindWhatWasTaken)
+{
+    std::string Input = "ab\x1b[31mcd\x1b[2Jef";
+    for (const bool Raise : {true, false}) {
+        SCOPED_TRACE(Raise);
+        TEscapeInterpreter Interpreter;
+        TFailingConsumer Consumer;
+        Consumer.Raise = Raise;
+        Consumer.Limit = 3;
+        std::size_t Position = 0;
+        std::size_t Rounds = 0;
+        // Each round takes what the consumer allows, then goes on from there.
+        while (Position < Input.size() && ++Rounds < 20) {
+            try {
+                if (Interpreter.Feed(Input.data(), Input.size(), Position, Consumer))
+                    break;
+            } catch (const std::runtime_error&) {
+            }
+            Consumer.Limit = 1;
+        }
+        EXPECT_EQ(Position, Input.size());
+        EXPECT_EQ(Consumer.Events, (std::vector<std::string>{"T:abcd", "clear", "T:ef"}));
+    }
 }
 
 }  // namespace
