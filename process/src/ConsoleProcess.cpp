@@ -93,6 +93,8 @@ void TConsoleProcess::SetWaitForTerminate(bool Value)
 
 void TConsoleProcess::SetOnRead(TCPSReadEvent Value) { FInputReader->OnRead = std::move(Value); }
 void TConsoleProcess::SetOnRawRead(TCPSRawReadEvent Value) { FInputReader->OnRawRead = std::move(Value); }
+void TConsoleProcess::SetOnClear(TNotifyEvent Value) { FInputReader->OnClear = std::move(Value); }
+void TConsoleProcess::SetOnTitle(TCPSTitleEvent Value) { FInputReader->OnTitle = std::move(Value); }
 void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead = std::move(Value); }
 void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
 
@@ -241,7 +243,7 @@ void TConsoleProcess::Run()
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;
-            FInputReader->CreateThread(Local.ExtractRead());
+            FInputReader->CreateThread(Local.ExtractRead(), OnTerminal);
             if (SeparateError)
                 FErrorReader->CreateThread(Local.ExtractError());
         } else {

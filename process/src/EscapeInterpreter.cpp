@@ -169,7 +169,7 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             // A two-byte form; of those only the reset changes a line.
             Finish();
             if (Byte == 'c')
-                Actions.ClearOutput();
+                return Actions.ClearOutput();
         } else if (Byte == kEsc) {
             BeginEscape();
         } else if (Byte == kCan || Byte == kSub) {
@@ -216,7 +216,7 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             FIntermediate = true;
         } else if (IsFinal(Byte)) {
             Finish();
-            FinishCsi(Byte, Actions);
+            return FinishCsi(Byte, Actions);
         } else if (Byte == kEsc) {
             BeginEscape();
         } else if (Byte == kCan || Byte == kSub) {
@@ -231,7 +231,7 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             return Step(Byte, Actions);
         if (Byte == kBel) {
             Finish();
-            FinishControlString(Actions);
+            return FinishControlString(Actions);
         } else if (Byte == kEsc) {
             FState = TState::StringEscape;
         } else if (Byte == kC1Lead) {
@@ -257,7 +257,7 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
     case TState::StringEscape:
         if (Byte == '\\') {
             Finish();
-            FinishControlString(Actions);
+            return FinishControlString(Actions);
         } else {
             // The string is broken off; the ESC starts what comes next.
             BeginEscape();
@@ -268,7 +268,7 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
     case TState::StringLead:
         if (Byte == 0x9C) {
             Finish();
-            FinishControlString(Actions);
+            return FinishControlString(Actions);
         } else if (IsC1(Byte)) {
             C1(Byte);
         } else {
@@ -283,12 +283,12 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
     return true;
 }
 
-void TEscapeInterpreter::FinishCsi(unsigned char Final, TTerminalActions& Actions)
+bool TEscapeInterpreter::FinishCsi(unsigned char Final, TTerminalActions& Actions)
 {
     const bool WasHome = FCursorHome;
     FCursorHome = false;
     if (FPrivate || FIntermediate || FParameterCount > kMaxParameters)
-        return;
+        return true;
     const Cardinal First = FParameters[0];
     const Cardinal Steps = std::max<Cardinal>(First, 1);
     switch (Final) {
@@ -303,7 +303,7 @@ void TEscapeInterpreter::FinishCsi(unsigned char Final, TTerminalActions& Action
         // All of the screen, the scrollback too, or all below the cursor
         // once it is home.
         if (First == 2 || First == 3 || (First == 0 && WasHome))
-            Actions.ClearOutput();
+            return Actions.ClearOutput();
         break;
     case 'H':
     case 'f':
@@ -315,13 +315,15 @@ void TEscapeInterpreter::FinishCsi(unsigned char Final, TTerminalActions& Action
     default:
         break;  // modes, rows, scrolling, reports: nothing on a line
     }
+    return true;
 }
 
-void TEscapeInterpreter::FinishControlString(TTerminalActions& Actions)
+bool TEscapeInterpreter::FinishControlString(TTerminalActions& Actions)
 {
     FCursorHome = false;
     if (FStringKind == ']' && FOscText && (FOscNumber == 0 || FOscNumber == 2))
-        Actions.Title(FTitle, FTitleSize);
+        return Actions.Title(FTitle, FTitleSize);
+    return true;
 }
 
 }  // namespace cps

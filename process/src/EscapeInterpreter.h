@@ -31,10 +31,11 @@ public:
     virtual void CursorBack(Cardinal Count) = 0;
     virtual void CursorToColumn(Cardinal Column) = 0;
     // The screen was cleared (erase in display, a reset): the output so far
-    // goes, as `cls` does it.
-    virtual void ClearOutput() = 0;
-    // A window title (OSC 0 or 2), as UTF-8.
-    virtual void Title(const char* Data, std::size_t Size) = 0;
+    // goes, as `cls` does it, and the next text starts a new first line.
+    // False as Text.
+    virtual bool ClearOutput() = 0;
+    // A window title (OSC 0 or 2), as UTF-8. False as Text.
+    virtual bool Title(const char* Data, std::size_t Size) = 0;
 
 protected:
     ~TTerminalActions() = default;
@@ -78,8 +79,8 @@ private:
     void StartControlString(unsigned char Kind);
     void StartCsi();
     void Finish();
-    void FinishCsi(unsigned char Final, TTerminalActions& Actions);
-    void FinishControlString(TTerminalActions& Actions);
+    bool FinishCsi(unsigned char Final, TTerminalActions& Actions);
+    bool FinishControlString(TTerminalActions& Actions);
     // Counts a byte of the sequence; false (and back to text) past the bound.
     bool Count(std::size_t Bound);
     void C1(unsigned char Code);

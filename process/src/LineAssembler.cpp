@@ -128,6 +128,11 @@ void TLineAssembler::Delivered(bool LineEnded)
 void TLineAssembler::Reset()
 {
     Stop();
+    Restart();
+}
+
+void TLineAssembler::Restart()
+{
     FSink.LineChanging(0);
     FLine.clear();
     FCursor = 0;
@@ -140,7 +145,12 @@ void TLineAssembler::FlushRun(const char* Run, std::size_t Count)
 {
     if (Count == 0)
         return;
+    FPublishOwed = true;
     FSink.LineChanging(FCursor);
+    if (FCharacterCells && FCursor < FLine.size()) {
+        ReplaceCharacters(Run, Count);
+        return;
+    }
     if (FCursor + Count > FLine.capacity()) {
         // Grown as a string grows by itself, but said beforehand.
         const std::size_t Room = std::max(FCursor + Count, 2 * FLine.capacity());
@@ -161,12 +171,52 @@ void TLineAssembler::PutTab()
     FlushRun(kTab, sizeof kTab);
 }
 
+namespace {
+
+bool IsTrailByte(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
+
+}  // namespace
+
+void TLineAssembler::ReplaceCharacters(const char* Run, std::size_t Count)
+{
+    // As many characters as Run starts: a trail byte that completes a
+    // character of the run before replaces nothing.
+    std::size_t Characters = static_cast<std::size_t>(std::count_if(Run, Run + Count, [](char C) { return !IsTrailByte(C); }));
+    std::size_t End = FCursor;
+    for (; Characters > 0 && End < FLine.size(); --Characters) {
+        ++End;
+        while (End < FLine.size() && IsTrailByte(FLine[End]))
+            ++End;
+    }
+    const std::size_t Size = FLine.size() - (End - FCursor) + Count;
+    if (Size > FLine.capacity()) {
+        const std::size_t Room = std::max(Size, 2 * FLine.capacity());
+        FSink.LineMoving(FLine.size(), Room);
+        FLine.reserve(Room);
+    }
+    FLine.replace(FCursor, End - FCursor, Run, Count);
+    FCursor += Count;
+}
+
 void TLineAssembler::Backspace()
 {
     if (FCursor > 0)
         --FCursor;
+    while (FCharacterCells && FCursor > 0 && IsTrailByte(FLine[FCursor]))
+        --FCursor;
 }
 
 void TLineAssembler::CarriageReturn() { FCursor = 0; }
+
+void TLineAssembler::MoveCursor(std::size_t Offset) { FCursor = std::min(Offset, FLine.size()); }
+
+void TLineAssembler::EraseToEnd()
+{
+    if (FCursor == FLine.size())
+        return;
+    FSink.LineChanging(FCursor);
+    FLine.resize(FCursor);
+    FPublishOwed = true;
+}
 
 }  // namespace cps

@@ -55,6 +55,12 @@ public:
     // Stops and starts afresh: an empty line, the cursor at 0, and the next
     // text starts a new line.
     void Reset();
+    // Starts afresh as Reset does, without stopping the work in progress
+    // (the screen was cleared).
+    void Restart();
+    // How many times the assembler was stopped, so that a caller of the
+    // sink's owner can tell that it was stopped meanwhile.
+    unsigned Stops() const { return FStops; }
 
     // The edits the control bytes make.
     // The Count bytes of Run at the cursor, overwriting what lies there and
@@ -66,6 +72,15 @@ public:
     void Backspace();
     // The cursor to the line's start.
     void CarriageReturn();
+    // The terminal's edits (TerminalLine.h).
+    // The cursor to byte Offset of the line (at most its size).
+    void MoveCursor(std::size_t Offset);
+    // Cuts the line at the cursor.
+    void EraseToEnd();
+    // Terminal mode: the line is UTF-8 and its cells are characters, not
+    // bytes: a backspace steps back over a whole character, and text
+    // written over the line replaces as many whole characters as it has.
+    void SetCharacterCells(bool Value) { FCharacterCells = Value; }
 
     std::string_view Line() const { return FLine; }
     std::size_t Cursor() const { return FCursor; }
@@ -80,6 +95,9 @@ private:
     // EmitLine's step after the sink: a new line starts, or the next text
     // replaces this one.
     void Delivered(bool LineEnded);
+    // FlushRun over the line's characters (FCharacterCells, the cursor
+    // inside the line).
+    void ReplaceCharacters(const char* Run, std::size_t Count);
 
     TLineSink& FSink;
     // The line's bytes; every one of them has been written.
@@ -91,6 +109,7 @@ private:
     std::size_t FFedSincePublish = 0;
     // Counts Stop calls, so that a publish can tell that its sink stopped it.
     unsigned FStops = 0;
+    bool FCharacterCells = false;
 };
 
 }  // namespace cps

@@ -1,10 +1,28 @@
 #include "LinePublisher.h"
 
+#include <platform/Text.h>
+
 namespace cps {
 
-TLinePublisher::TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead)
-    : FOwner(Owner), FConsoleOutput(ConsoleOutput), FOnRead(OnRead)
+TLinePublisher::TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead,
+                               const TNotifyEvent& OnClear, const TCPSTitleEvent& OnTitle)
+    : FOwner(Owner), FConsoleOutput(ConsoleOutput), FOnRead(OnRead), FOnClear(OnClear), FOnTitle(OnTitle)
 {
+}
+
+void TLinePublisher::OutputCleared()
+{
+    if (!FOwner.OwnerData())
+        FConsoleOutput.Clear();
+    FLineKept = false;
+    if (FOnClear)
+        FOnClear(FOwner.EventSender());
+}
+
+void TLinePublisher::TitleChanged(std::string_view Title)
+{
+    if (FOnTitle)
+        FOnTitle(FOwner.EventSender(), AnsiToString(Title.data(), Title.size()));
 }
 
 void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)

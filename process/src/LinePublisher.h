@@ -12,14 +12,16 @@
 
 #include "LineAssembler.h"
 #include "LineDecoder.h"
+#include "TerminalLine.h"
 
 namespace cps {
 
-class TLinePublisher final : public TLineSink {
+class TLinePublisher final : public TLineSink, public TTerminalEvents {
 public:
-    // Owner, ConsoleOutput and OnRead are the reader's; OnRead is read at
-    // each publish.
-    TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead);
+    // Owner, ConsoleOutput and the events are the reader's; an event is
+    // read each time it is raised.
+    TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead,
+                   const TNotifyEvent& OnClear = kNoClear, const TCPSTitleEvent& OnTitle = kNoTitle);
     TLinePublisher(const TLinePublisher&) = delete;
     TLinePublisher& operator=(const TLinePublisher&) = delete;
 
@@ -28,8 +30,14 @@ public:
     // ConsoleOutput first, then OnRead.
     void LinePublished(std::string_view Line, bool StartsOnNewLine) override;
     void LineEnded() override { FDecoder.Reset(); }
+    // TTerminalEvents: ConsoleOutput is emptied, then OnClear; OnTitle.
+    void OutputCleared() override;
+    void TitleChanged(std::string_view Title) override;
 
 private:
+    static inline const TNotifyEvent kNoClear;
+    static inline const TCPSTitleEvent kNoTitle;
+
     // Puts the decoded line into ConsoleOutput: a new entry when it starts a
     // new line, else in place of the last one.
     void KeepLine(const String& Text, bool StartsOnNewLine);
@@ -37,6 +45,8 @@ private:
     TReaderOwner& FOwner;
     TStringList& FConsoleOutput;
     const TCPSReadEvent& FOnRead;
+    const TNotifyEvent& FOnClear;
+    const TCPSTitleEvent& FOnTitle;
     // The text of the line.
     TLineDecoder FDecoder;
     // Whether ConsoleOutput's last entry holds the line's last decoded text,

@@ -12,6 +12,7 @@
 #include <platform/Text.h>
 
 #include "LineAssembler.h"
+#include "TerminalLine.h"
 #include "LinePublisher.h"
 #include "RawTextSplitter.h"
 #include "ReadThread.h"
@@ -41,19 +42,23 @@ TBaseReader::~TBaseReader() = default;
 
 TReader::TReader(TReaderOwner& ACreateProcess)
     : TBaseReader(ACreateProcess),
-      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *FConsoleOutput, OnRead)),
+      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *FConsoleOutput, OnRead, OnClear, OnTitle)),
       FAssembler(std::make_unique<TLineAssembler>(*FPublisher)),
+      FTerminalLine(std::make_unique<TTerminalLine>(*FAssembler, *FPublisher)),
       FRawText(std::make_unique<TRawTextSplitter>())
 {
 }
 
 TReader::~TReader() = default;
 
-void TReader::CreateThread(THandle AReadHandle)
+void TReader::CreateThread(THandle AReadHandle, bool Terminal)
 {
     TOwnedHandle ReadEnd(AReadHandle);
     Terminate();
     FAssembler->Reset();
+    FTerminalLine->Reset();
+    FTerminalMode = Terminal;
+    FAssembler->SetCharacterCells(Terminal);
 
     // A thread that cannot be made or started is deleted here, and the read
     // end with it: it was handed over with the call.
@@ -220,6 +225,8 @@ void TReader::FinishRun()
     try {
         // The stream ended inside a character: its bytes go as they are.
         FlushRawTail();
+        if (FRun == Run && FTerminalMode)
+            FTerminalLine->End();
         if (FRun == Run && !FAssembler->Line().empty())
             FAssembler->EmitLine();
     } catch (...) {
@@ -251,6 +258,8 @@ bool TReader::ParseChunk()
         if (FRun != Run)
             return false;
     }
+    if (FTerminalMode)
+        return FTerminalLine->Feed(FChunk, FChunkSize, FChunkPosition);
     return FAssembler->Feed(FChunk, FChunkSize, FChunkPosition);
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EscapeInterpreter.h"
+#include "LineAssembler.h"
+#include "TerminalLine.h"
 
 using namespace cps;
 using namespace std::string_literals;
@@ -34,8 +36,16 @@ public:
     void CursorForward(Cardinal Count) override { Events.push_back("C" + std::to_string(Count)); }
     void CursorBack(Cardinal Count) override { Events.push_back("D" + std::to_string(Count)); }
     void CursorToColumn(Cardinal Column) override { Events.push_back("G" + std::to_string(Column)); }
-    void ClearOutput() override { Events.push_back("clear"); }
-    void Title(const char* Data, std::size_t Size) override { Events.push_back("title:" + std::string(Data, Size)); }
+    bool ClearOutput() override
+    {
+        Events.push_back("clear");
+        return true;
+    }
+    bool Title(const char* Data, std::size_t Size) override
+    {
+        Events.push_back("title:" + std::string(Data, Size));
+        return true;
+    }
 };
 
 // A byte that is no part of a whole UTF-8 character stands for itself, as
@@ -134,12 +144,15 @@ struct TScreen {
                 else if (Value == 1)
                     Line.replace(0, std::min(Column + 1, Line.size()), std::min(Column + 1, Line.size()), U' ');
                 else if (Value == 2)
-                    Line.clear();
+                    Line.assign(Column, U' ');
                 break;
             case 'C': Column += Value; break;
             case 'D': Column -= std::min(Column, Value); break;
             case 'G': Column = Value; break;
             }
+            // The line holds every column up to the cursor.
+            if (Line.size() < Column)
+                Line.resize(Column, U' ');
         }
     }
     std::vector<std::string> Text() const
@@ -203,6 +216,12 @@ const std::vector<TCase> Cases{
     {"erase of an unknown kind", "abc\r\x1b[5K", {"abc"}},
     // Cursor within the line.
     {"forward fills with blanks", "ab\x1b[3Cc", {"ab   c"}},
+    {"forward at the end", "ab\x1b[2C", {"ab  "}},
+    {"erase the line keeps the column", "abcdef\x1b[3D\x1b[2K", {"   "}},
+    {"erase from the start at the end", "abc\x1b[1K", {"   "}},
+    {"backspace by characters", "x\xc3\xa9\xc3\xa9\b\bY", {"xY\xc3\xa9"}},
+    {"overwrite by characters", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\r\xc3\xa9x", {"\xc3\xa9x\xe2\x82\xac"}},
+    {"overwrite with a wider character", "abc\r\xe2\x82\xac", {"\xe2\x82\xac" "bc"}},
     {"forward by default one", "ab\x1b[C\x1b[0Cc", {"ab  c"}},
     {"back", "abcd\x1b[2DX", {"abXd"}},
     {"back stops at the start", "ab\x1b[9DX", {"Xb"}},
@@ -289,6 +308,64 @@ TEST_P(EscapeInterpreterCase, ACutAnywhereChangesNothing)
     EXPECT_EQ(Interpret(Bytes), Whole);
 }
 
+// The reader's own parts: the interpreter in front of the line assembler,
+// with what a publisher would show.
+class TShownLines : public TLineSink, public TTerminalEvents {
+public:
+    std::vector<std::string> Lines;
+    std::vector<std::string> Titles;
+    int Clears = 0;
+
+    void LineChanging(std::size_t) override {}
+    void LineMoving(std::size_t, std::size_t) override {}
+    void LinePublished(std::string_view Line, bool StartsOnNewLine) override
+    {
+        if (StartsOnNewLine || Lines.empty())
+            Lines.emplace_back(Line);
+        else
+            Lines.back() = Line;
+    }
+    void LineEnded() override {}
+    void OutputCleared() override
+    {
+        Lines.clear();
+        ++Clears;
+    }
+    void TitleChanged(std::string_view Title) override { Titles.emplace_back(Title); }
+};
+
+TShownLines Assemble(const std::vector<std::string>& Pieces)
+{
+    TShownLines Shown;
+    TLineAssembler Assembler(Shown);
+    Assembler.SetCharacterCells(true);
+    TTerminalLine Terminal(Assembler, Shown);
+    for (std::string Piece : Pieces) {
+        std::size_t Position = 0;
+        EXPECT_TRUE(Terminal.Feed(Piece.data(), Piece.size(), Position));
+        EXPECT_EQ(Position, Piece.size());
+    }
+    Terminal.End();
+    if (Assembler.PublishOwed())
+        Assembler.EmitLine();
+    if (Shown.Lines.empty())
+        Shown.Lines.emplace_back();  // nothing shown: one empty line
+    return Shown;
+}
+
+TEST_P(EscapeInterpreterCase, TheReadersLineAssemblyShowsWhatTheModelShows)
+{
+    const TCase& Case = GetParam();
+    const TShownLines Whole = Assemble({Case.Input});
+    EXPECT_EQ(Whole.Lines, Case.Lines);
+    EXPECT_EQ(Whole.Titles, Case.Titles);
+    EXPECT_EQ(Whole.Clears, Case.Clears);
+    std::vector<std::string> Bytes;
+    for (const char Byte : Case.Input)
+        Bytes.emplace_back(1, Byte);
+    EXPECT_EQ(Assemble(Bytes).Lines, Case.Lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sequences, EscapeInterpreterCase, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<TCase>& Info) {
                              std::string Name;
@@ -342,11 +419,12 @@ public:
             throw std::runtime_error("consumer");
         return false;
     }
-    void ClearOutput() override
+    bool ClearOutput() override
     {
         TRecorder::ClearOutput();
         if (Raise)
             throw std::runtime_error("clear");
+        return true;
     }
 };
 

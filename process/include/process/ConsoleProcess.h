@@ -87,6 +87,11 @@ public:
     // Output events of standard output; stored in InputReader.
     void SetOnRead(TCPSReadEvent Value);
     void SetOnRawRead(TCPSRawReadEvent Value);
+    // Terminal mode: the child cleared its screen, as `cls` clears a console
+    // (ConsoleOutput is emptied first, unless coOwnerData is set), or set its
+    // window title; stored in InputReader.
+    void SetOnClear(TNotifyEvent Value);
+    void SetOnTitle(TCPSTitleEvent Value);
     // Output events of a separate standard error; stored in ErrorReader.
     void SetOnErrorRead(TCPSReadEvent Value);
     void SetOnErrorRawRead(TCPSRawReadEvent Value);

@@ -28,6 +28,8 @@ using TCPSReadEvent = std::function<void(TObject* Sender, const String& S, bool 
 // One call per raw chunk, decoded as it arrived.
 using TCPSRawReadEvent = std::function<void(TObject* Sender, const String& S)>;
 using TCPSTerminateEvent = std::function<void(TObject* Sender, Cardinal ExitCode)>;
+// A window title the child set (terminal mode).
+using TCPSTitleEvent = std::function<void(TObject* Sender, const String& Title)>;
 
 enum TCPSState { psReady, psRunning, psWaiting };
 

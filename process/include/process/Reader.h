@@ -17,6 +17,7 @@ class TLineAssembler;
 class TLinePublisher;
 class TRawTextSplitter;
 class TReadThread;
+class TTerminalLine;
 
 class TBaseReader : public TObject {
 public:
@@ -34,6 +35,11 @@ public:
     TCPSRawReadEvent OnRawRead;
     // StartsOnNewLine true: S is a new line; false: S replaces the last one.
     TCPSReadEvent OnRead;
+    // Terminal mode: the child cleared its screen (ConsoleOutput has been
+    // emptied, unless the owner keeps its own data; the next line starts
+    // anew), or set its window title.
+    TNotifyEvent OnClear;
+    TCPSTitleEvent OnTitle;
 
 protected:
     TReaderOwner& FCreateProcess;
@@ -48,7 +54,10 @@ public:
 
     // Resets the line state and starts a read thread on AReadHandle, which the
     // thread owns from now on. Its notifications go to the owner's window.
-    void CreateThread(THandle AReadHandle);
+    // Terminal: the bytes come from a terminal, whose escape sequences are
+    // interpreted (TerminalLine.h), never shown; OnRawRead still gets the
+    // bytes as they came.
+    void CreateThread(THandle AReadHandle, bool Terminal = false);
     // Closes the thread's read end; the thread then ends and reports as usual.
     void CloseRead();
     // Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
@@ -125,6 +134,10 @@ private:
     // Line assembly, and what becomes of its lines (ConsoleOutput, OnRead).
     std::unique_ptr<TLinePublisher> FPublisher;
     std::unique_ptr<TLineAssembler> FAssembler;
+    // Terminal mode's interpretation in front of the assembler, and whether
+    // the run is in terminal mode.
+    std::unique_ptr<TTerminalLine> FTerminalLine;
+    bool FTerminalMode = false;
     // The raw text's character tail.
     std::unique_ptr<TRawTextSplitter> FRawText;
 };

@@ -248,6 +248,34 @@ TEST_F(ConsoleProcessTerminal, PythonShowsItsPromptAndEvaluatesALine)
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{9});
 }
 
+TEST_F(ConsoleProcessTerminal, EscapeSequencesNeverShowAndALineTerminalsEditsApply)
+{
+    std::vector<std::string> Titles;
+    int Clears = 0;
+    Process.SetConsoleOptions({coTerminal});  // ConsoleOutput kept
+    Process.SetOnTitle([&](TObject* Sender, const String& Title) {
+        EXPECT_EQ(Sender, &Process);
+        Titles.push_back(StringToUtf8(Title));
+    });
+    Process.SetOnClear([&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Process);
+        EXPECT_EQ(Process.ConsoleOutput().Count(), 0);  // emptied first
+        Lines.clear();
+        ++Clears;
+    });
+    Start("sh -c 'echo gone; printf \"\\033[H\\033[2J\"; printf \"\\033[31mred\\033[0m\\n\"; "
+          "printf \"abc\\r\\033[Kxy\\n\"; printf \"\\033]0;my title\\007\"; printf \"100%%\\b\\b\\b\\b\\303\\251t\\303\\251\\n\"; "
+          "printf \"cut\\033[\"'");
+    ASSERT_TRUE(WaitForTerminate());
+    EXPECT_EQ(Clears, 1);
+    EXPECT_EQ(Titles, std::vector<std::string>{"my title"});
+    const std::vector<std::string> Expected{"red", "xy", "\xc3\xa9t\xc3\xa9%", "cut"};
+    EXPECT_EQ(Lines, Expected) << Joined();
+    ASSERT_EQ(Process.ConsoleOutput().Count(), 4);
+    for (Integer I = 0; I < 4; ++I)
+        EXPECT_EQ(StringToUtf8(Process.ConsoleOutput().Get(I)), Expected[static_cast<std::size_t>(I)]);
+}
+
 TEST_F(ConsoleProcessTerminal, PipeModeInterruptsAChildThatLeadsAGroupAndEndsInputByClosingIt)
 {
     Process.SetConsoleOptions({coOwnerData, coRedirect});
