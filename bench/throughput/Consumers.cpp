@@ -6,6 +6,7 @@
 #include <platform/Application.h>
 #include <platform/Handles.h>
 #include <platform/Process.h>
+#include <platform/Terminal.h>
 
 #include <process/ConsoleProcess.h>
 
@@ -68,10 +69,40 @@ double PlainReadLoop(const TChildOutput& Output, Cardinal ReadSize)
     return Total == Output.Bytes ? Seconds : -1;
 }
 
-double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes)
+double PlainTerminalLoop(const TChildOutput& Output)
+{
+    String CommandLine = testsupport::ChildCommandLine(Output.Arguments);
+    const auto Start = Clock::now();
+    TPseudoTerminal Terminal(80, 24, u"dumb");
+    THandle ReadEnd = Terminal.ExtractOutput();
+    os::STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    os::PROCESS_INFORMATION Info{};
+    if (!os::StartProcess(nullptr, CommandLine.data(), false, os::kNormalPriorityClass, nullptr, nullptr, Startup,
+                          Info, &Terminal)) {
+        CloseAndClear(ReadEnd);
+        return -1;
+    }
+    Terminal.ChildStarted();
+    const std::unique_ptr<char[]> Buffer(new char[65536]);
+    std::int64_t Total = 0;
+    Cardinal Read = 0;
+    while (os::ReadFile(ReadEnd, Buffer.get(), 65536, Read))
+        Total += Read;
+    const double Seconds = SecondsSince(Start);
+    CloseAndClear(ReadEnd);
+    CloseAndClear(Info.hProcess);
+    CloseAndClear(Info.hThread);
+    return Total == Output.Bytes + Output.Lines ? Seconds : -1;
+}
+
+double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes, bool Terminal)
 {
     TConsoleProcess Process(nullptr);
-    Process.SetConsoleOptions(KeepConsoleOutput ? TConsoleOptions{coRedirect} : TConsoleOptions{coOwnerData, coRedirect});
+    TConsoleOptions Options = KeepConsoleOutput ? TConsoleOptions{coRedirect} : TConsoleOptions{coOwnerData, coRedirect};
+    if (Terminal)
+        Options = Options + TConsoleOptions{coTerminal};
+    Process.SetConsoleOptions(Options);
     Process.SetCommandLine(testsupport::ChildCommandLine(Output.Arguments));
     // The handler keeps only the length of the line delivered last, so it
     // costs the same whatever the length of a line.

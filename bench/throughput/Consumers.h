@@ -26,12 +26,19 @@ bool StartWithOutputPipe(cps::String CommandLine, bool ErrorToo, cps::THandle& R
 // Seconds from the child's start to the end of its output read in pieces of
 // ReadSize bytes; negative when bytes were missing.
 double PlainReadLoop(const TChildOutput& Output, cps::Cardinal ReadSize);
+// The same on a terminal of its own (TPseudoTerminal), read in pieces of 64
+// KiB: what the terminal itself lets through. Output's figures are the
+// child's (the terminal adds a CR to each LF).
+double PlainTerminalLoop(const TChildOutput& Output);
 // Seconds from Run to OnTerminate of a TConsoleProcess whose OnRead handler
 // counts the lines; with KeepConsoleOutput the reader keeps ConsoleOutput too
 // (coOwnerData cleared). Negative when lines or bytes were missing. PeakBytes,
 // if given, receives the process's peak resident memory at the end of the
 // run, before the checks (which copy the last line).
-double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes = nullptr);
+// Terminal: the child runs in terminal mode (coTerminal), Output's figures
+// being what is shown (escape sequences dropped).
+double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes = nullptr,
+                 bool Terminal = false);
 // CPU milliseconds per second of this process while the component watches a
 // redirected child that neither writes nor ends, for Seconds.
 double IdleCpuMsPerSecond(double Seconds);

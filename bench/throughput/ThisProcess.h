@@ -14,5 +14,8 @@ std::int64_t PeakResidentBytes();
 double CpuSeconds();
 // The path of this program, to start it again.
 cps::String ProgramPath();
+// Whether the test child's output can be read in terminal mode here: not
+// under Wine, whose pseudo console gives its programs no standard handles.
+bool TerminalModeMeasurable();
 
 }  // namespace throughput

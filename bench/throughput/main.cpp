@@ -11,6 +11,9 @@
 // of the one-line series 2, 4, ... MiB (32), --only runs just the cases whose
 // name contains TEXT (to profile one of them), --smoke makes every case small
 // and runs it once (the test run's check that every reader gets every byte).
+// A last table compares terminal mode (coTerminal) with pipe mode on 80-byte
+// lines and on words in SGR colours (Linux; under Wine the pseudo console
+// gives the child no standard handles).
 // The exit code is 1 when a reader lost output, not when a goal is missed.
 // On a shared machine pin it to a few processors (taskset -c 8-11).
 #include <algorithm>
@@ -265,6 +268,61 @@ int main(int argc, char** argv)
     std::printf("(each run in a process that reads only that line; doubling: time relative to the line half\n"
                 "as long; peak/line: growth of the peak resident memory, per byte of the line)\n");
 
+    // Terminal mode beside pipe mode, the same child output read each way in
+    // turn.
+    struct TTerminalCase {
+        std::string Name;
+        TChildOutput Piped;
+        TChildOutput Shown;  // on the terminal: what is left of it to show
+        std::vector<double> Seconds[3];  // pipe mode, terminal mode, plain terminal loop
+    };
+    std::vector<TTerminalCase> TerminalCases;
+    if (TerminalModeMeasurable() && Options.Only.empty()) {
+        const std::int64_t TerminalBytes = std::max<std::int64_t>(ManyBytes / 4, kMiB);
+        const TChildOutput Lines = LinesOf(TerminalBytes, 80, 65536);
+        TerminalCases.push_back({"80-byte lines, " + std::to_string(TerminalBytes / kMiB) + " MiB", Lines, Lines, {}});
+        // Each line: 168 bytes, 72 of them shown (the LF included).
+        const std::int64_t Count = TerminalBytes / 168;
+        TerminalCases.push_back({"SGR-coloured words, " + std::to_string(TerminalBytes / kMiB) + " MiB",
+                                 {{u"colour", Number(Count)}, Count * 168, Count, 0},
+                                 {{u"colour", Number(Count)}, Count * 72, Count, 0},
+                                 {}});
+        for (int Round = 0; Round < Options.Runs; ++Round) {
+            for (TTerminalCase& Case : TerminalCases) {
+                for (const bool Terminal : {false, true}) {
+                    const double Seconds =
+                        Component(Terminal ? Case.Shown : Case.Piped, false, nullptr, Terminal);
+                    if (Seconds < 0) {
+                        std::fprintf(stderr, "%s: %s mode lost output\n", Case.Name.c_str(), Terminal ? "terminal" : "pipe");
+                        Lost = true;
+                    }
+                    Case.Seconds[Terminal].push_back(Seconds);
+                }
+                const double Plain = PlainTerminalLoop(Case.Piped);
+                if (Plain < 0) {
+                    std::fprintf(stderr, "%s: the plain terminal loop lost output\n", Case.Name.c_str());
+                    Lost = true;
+                }
+                Case.Seconds[2].push_back(Plain);
+            }
+        }
+        std::printf("\n%-32s %12s %14s %8s %15s %8s\n", "terminal mode (component)", "pipe mode", "terminal mode",
+                    "ratio", "terminal loop", "ratio");
+        for (const TTerminalCase& Case : TerminalCases) {
+            const double Piped = ::Median(Case.Seconds[0]);
+            const double OnTerminal = ::Median(Case.Seconds[1]);
+            const double Plain = ::Median(Case.Seconds[2]);
+            const auto MBps = [&](double Seconds) {
+                return Format("%.0f MB/s", Seconds > 0 ? static_cast<double>(Case.Piped.Bytes) / Seconds / 1e6 : -1);
+            };
+            std::printf("%-32s %12s %14s %8s %15s %8s\n", Case.Name.c_str(), MBps(Piped).c_str(),
+                        MBps(OnTerminal).c_str(), Ratio(Piped, OnTerminal).c_str(), MBps(Plain).c_str(),
+                        Ratio(Plain, OnTerminal).c_str());
+        }
+        std::printf("(the child's bytes per second; ratios: terminal mode's throughput relative to pipe mode's, and\n"
+                    "to a plain 64 KiB read loop on the same kind of terminal)\n");
+    }
+
     // The goals need every case.
     if (!Options.Only.empty())
         return Lost ? 1 : 0;
@@ -274,6 +332,14 @@ int main(int argc, char** argv)
     const auto Throughput = [&](std::size_t Index, TReaderKind Kind, TReaderKind Base) {
         const double Seconds = Cases[Index].Median(Kind);
         return Seconds > 0 ? Cases[Index].Median(Base) / Seconds : -1;
+    };
+    // 0, 1: each case against pipe mode; 2: the lines against the plain loop.
+    const auto TerminalRatio = [&](std::size_t Index) {
+        const std::size_t Case = Index % 2;
+        if (Case >= TerminalCases.size())
+            return -1.0;
+        const double Seconds = ::Median(TerminalCases[Case].Seconds[1]);
+        return Seconds > 0 ? ::Median(TerminalCases[Case].Seconds[Index < 2 ? 0 : 2]) / Seconds : -1;
     };
     PrintGoals({
         {"80-byte lines: component / 1 KiB loop >= 0.8", Throughput(0, rkComponent, rkLoop1K), 0.8},
@@ -290,6 +356,9 @@ int main(int argc, char** argv)
         {"long lines, +ConsoleOutput: peak memory <= 4.5 x the line", WorstPeak[1], 4.5, true},
         {"flushed lines: component / 1 KiB loop >= 1.0", Throughput(3, rkComponent, rkLoop1K), 1.0},
         {"mixed lines: component / 64 KiB loop >= 0.5 (Windows goal)", Throughput(0, rkComponent, rkLoop64K), 0.5},
+        {"terminal mode, 80-byte lines: terminal / pipe >= 0.8", TerminalRatio(0), 0.8},
+        {"terminal mode, SGR-coloured words: terminal / pipe >= 0.8", TerminalRatio(1), 0.8},
+        {"terminal mode, 80-byte lines: component / terminal loop >= 0.8", TerminalRatio(2), 0.8},
     });
     return Lost ? 1 : 0;
 }

@@ -11,6 +11,7 @@ using TArguments = std::vector<std::string>;  // the mode's arguments, after the
 int ExitMode(const TArguments& Args);
 int OutMode(const TArguments& Args);
 int LinesMode(const TArguments& Args);
+int ColourMode(const TArguments& Args);
 int RawMode(const TArguments& Args);
 int EchoMode(const TArguments& Args);
 int WaitStdinMode(const TArguments& Args);

@@ -93,6 +93,31 @@ int LinesMode(const TArguments& Args)
     return 0;
 }
 
+int ColourMode(const TArguments& Args)
+{
+    // Eight words of eight letters a line, each in a colour of its own and
+    // followed by a reset, as a directory listing in colour shows them.
+    const unsigned long long Count = NumberArgument(Args, 0, 0);
+    std::string Line;
+    for (int Word = 0; Word < 8; ++Word) {
+        Line += "\x1b[01;3" + std::to_string(1 + Word % 7) + "m";
+        for (int Letter = 0; Letter < 8; ++Letter)
+            Line += Pattern(static_cast<std::size_t>(Word * 8 + Letter));
+        Line += Word < 7 ? "\x1b[0m " : "\x1b[0m\n";
+    }
+    std::string Buffer;
+    for (unsigned long long I = 0; I < Count; ++I) {
+        Buffer += Line;
+        if (Buffer.size() >= 65536) {
+            Emit(stdout, Buffer.data(), Buffer.size());
+            Buffer.clear();
+        }
+    }
+    if (!Buffer.empty())
+        Emit(stdout, Buffer.data(), Buffer.size());
+    return 0;
+}
+
 int RawMode(const TArguments& Args)
 {
     if (Args.empty())

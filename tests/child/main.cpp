@@ -8,6 +8,9 @@
 //   lines COUNT LENGTH [STREAM [WRITE]] COUNT lines of LENGTH-1 pattern bytes
 //                                      + LF, in writes of at least WRITE
 //                                      (65536) bytes; 1: one write per line
+//   colour COUNT                       COUNT lines of eight words, each in an
+//                                      SGR colour and reset after it (71
+//                                      characters shown; 168 bytes with the LF)
 //   raw HEX [STREAM]                   the given bytes in one write
 //   echo [PAUSE]                       stdin to stdout until end of input
 //   report [ENVNAME]                   argc, argv, cwd, one variable, inherited
@@ -49,6 +52,8 @@ int main(int argc, char** argv)
         return child::OutMode(Args);
     if (Mode == "lines")
         return child::LinesMode(Args);
+    if (Mode == "colour")
+        return child::ColourMode(Args);
     if (Mode == "raw")
         return child::RawMode(Args);
     if (Mode == "echo")

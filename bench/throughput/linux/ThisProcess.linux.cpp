@@ -34,4 +34,6 @@ cps::String ProgramPath()
     return cps::Utf8ToString(std::filesystem::read_symlink("/proc/self/exe").string());
 }
 
+bool TerminalModeMeasurable() { return true; }
+
 }  // namespace throughput

@@ -33,4 +33,6 @@ cps::String ProgramPath()
     return cps::String(reinterpret_cast<const char16_t*>(Path), Length);
 }
 
+bool TerminalModeMeasurable() { return false; }
+
 }  // namespace throughput
