@@ -1,7 +1,8 @@
 // TConsoleProcess: starts one child process at a time, optionally with its
-// standard handles on pipes, reads its output on background threads, feeds
-// its input, watches it until it ends and reports its exit code, and can kill
-// it, its process tree, or ask its windows to close.
+// standard handles on pipes or on a terminal of its own (terminal mode,
+// coTerminal), reads its output on background threads, feeds its input,
+// watches it until it ends and reports its exit code, and can interrupt it,
+// end its input, kill it, its process tree, or ask its windows to close.
 //
 // Everything public belongs to the main thread: events are raised there, from
 // the component's notification window, while the application's queue is
@@ -72,10 +73,11 @@ public:
     // as the environment has it.
     const String& TerminalType() const { return FTerminalType; }
     void SetTerminalType(const String& Value) { FTerminalType = Value; }
-    // Whether the terminal echoes what is written to the child now (read
-    // from the terminal at each call), so that an owner can hide a password
-    // being typed: teUnknown in pipe mode, without a running child, and on
-    // Windows, whose pseudo console does not tell.
+    // Whether what is written to the child shows now (read from the
+    // terminal at each call; TTerminalEcho in <platform/Terminal.h>), so that
+    // an owner can hide a password being typed (teOff): teUnknown in pipe
+    // mode, without a running child, and on Windows, whose pseudo console
+    // does not tell.
     TTerminalEcho Echo() const;
 
     // Raised once after a watched child has ended and every worker finished.

@@ -36,7 +36,9 @@ enum TCPSState { psReady, psRunning, psWaiting };
 // coTerminal: the child runs on a terminal of its own (a pty on Linux, a
 // pseudo console on Windows) instead of pipes; it implies coRedirect, and its
 // standard error is its output, as on any terminal (coSeparateError has no
-// effect then).
+// effect then). The terminal lives as long as the run: when the child ends,
+// or StopWaiting lets it go, it hangs up, and what still runs on it gets the
+// hang-up (SIGHUP on Linux; on Windows the pseudo console ends its programs).
 enum TConsoleOption { coOwnerData, coRedirect, coSeparateError, coTerminal };
 using TConsoleOptions = TSet<TConsoleOption>;
 
