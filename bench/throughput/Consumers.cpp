@@ -75,11 +75,12 @@ double PlainTerminalLoop(const TChildOutput& Output)
     const auto Start = Clock::now();
     TPseudoTerminal Terminal(80, 24, u"dumb");
     THandle ReadEnd = Terminal.ExtractOutput();
-    os::STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
+    Request.CreationFlags = os::kNormalPriorityClass;
+    Request.Terminal = &Terminal;
     os::PROCESS_INFORMATION Info{};
-    if (!os::StartProcess(nullptr, CommandLine.data(), false, os::kNormalPriorityClass, nullptr, nullptr, Startup,
-                          Info, &Terminal)) {
+    if (!os::StartProcess(Request, Info)) {
         CloseAndClear(ReadEnd);
         return -1;
     }
