@@ -31,7 +31,7 @@ public:
     bool OwnerData() const override { return false; }
     THandle NotifyHandle() override { return 0; }
     TObject* EventSender() override { return this; }
-    void ReaderThreadFinished(TReader&) override {}
+    TRunToken JoinRun() override { return {}; }
 };
 
 void Check(bool Condition, const char* What)
