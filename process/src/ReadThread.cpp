@@ -92,7 +92,23 @@ char* TReadThread::FreeSpace(std::unique_lock<TCriticalSection>& Lock, Cardinal 
     // into the free part may be under way.
     if (FInputBufferEnd == 0)
         FInputBufferStart = 0;
-    const Cardinal Tail = (FInputBufferStart + FInputBufferEnd) % FInputBufferSize;
+    // The room is set up before the read waits, mostly while the previous
+    // read's bytes still wait for an owner who pulls them soon after. So a
+    // read gets half the ring in one piece at least: a write no larger than
+    // that arrives in one read, not split at the ring's end into pieces that
+    // raise an event each. The ring grows for it only while the owner keeps
+    // up; for one that falls behind it keeps the size its reads gave it.
+    const Cardinal Wanted = std::min(MaxSize, FInputBufferSize / 2);
+    while (FOwnerKeepsUp && FInputBufferSize - FInputBufferEnd < Wanted && FInputBufferSize < kMaxInputBufferSize)
+        Grow();
+    Cardinal Tail = (FInputBufferStart + FInputBufferEnd) % FInputBufferSize;
+    if (Tail >= FInputBufferStart && FInputBufferSize - Tail < Wanted && FInputBufferEnd <= FInputBufferSize / 2) {
+        // The free part is cut in two by the ring's end: the waiting bytes
+        // (no more than half the ring) move to its front.
+        std::memmove(FInputBuffer.get(), FInputBuffer.get() + FInputBufferStart, FInputBufferEnd);
+        FInputBufferStart = 0;
+        Tail = FInputBufferEnd;
+    }
     // The free part ends at the ring's end or where the waiting bytes start.
     const Cardinal Contiguous = Tail >= FInputBufferStart ? FInputBufferSize - Tail : FInputBufferStart - Tail;
     Size = std::min(MaxSize, Contiguous);
@@ -122,6 +138,7 @@ void TReadThread::AppendInput(std::unique_lock<TCriticalSection>& Lock, Cardinal
     // A notification already on its way is answered by a drain that pulls
     // until the buffer is empty, these bytes included: another one would only
     // cost the owner's thread a wake-up and an empty drain.
+    FOwnerKeepsUp = !FNotificationPending;
     if (FNotificationPending)
         return;
     FNotificationPending = true;

@@ -61,18 +61,22 @@ protected:
     TOwnedHandle FStopEvent;
     // A ring: the FInputBufferEnd waiting bytes start at FInputBufferStart
     // and wrap at FInputBufferSize, so neither a pull nor an append moves the
-    // bytes that stay. Pipe reads land in its free part straight away: the
-    // owner only touches the waiting bytes, and only this thread grows it.
+    // bytes that stay (only FreeSpace may move a few to the front). Pipe
+    // reads land in its free part straight away: the owner only touches the
+    // waiting bytes, and only this thread grows it.
     std::unique_ptr<char[]> FInputBuffer;
     Cardinal FInputBufferSize = kInitialInputBufferSize;
     Cardinal FInputBufferEnd = 0;  // number of bytes waiting
     Cardinal FInputBufferStart = 0;
 
-private:
     // Under the held lock: the free part of the ring after its waiting bytes,
     // at most MaxSize long, growing the ring when it is full and waiting for
-    // room when it is full at its largest. Size 0 after a stop request.
+    // room when it is full at its largest. Size 0 after a stop request. While
+    // the owner keeps up, Size is at least min(MaxSize, half the ring): the
+    // ring grows or its waiting bytes move to its front first.
     char* FreeSpace(std::unique_lock<TCriticalSection>& Lock, Cardinal MaxSize, Cardinal& Size);
+
+private:
     // Doubles the ring, keeping the waiting bytes.
     void Grow();
 
@@ -93,6 +97,9 @@ private:
     // Set when a notification is posted, cleared when a pull finds the buffer
     // empty (both under FReadLock).
     bool FNotificationPending = false;
+    // Whether the owner had emptied the buffer before the latest bytes came
+    // (their append posted a notification), under FReadLock.
+    bool FOwnerKeepsUp = true;
 };
 
 }  // namespace cps

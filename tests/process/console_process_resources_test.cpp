@@ -1,8 +1,11 @@
-// An abandoned run gives its threads and handles back at once, also while its
-// child neither writes nor ends: StopWaiting and destroying the component
-// wake the blocked reads.
+// A component run many times in one process gives back every thread and
+// handle (descriptor on Linux) each run took: runs to their end, runs
+// abandoned during a flood or while their child neither writes nor ends
+// (StopWaiting and destroying the component wake the blocked reads), and
+// runs restarted from inside OnRead.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,98 +29,176 @@ using testsupport::WaitUntil;
 namespace {
 
 constexpr int kRuns = 20;
+constexpr int kBatches = 3;
+// How long the handles of a batch may take to be closed before the next
+// batch is run.
+constexpr std::chrono::milliseconds kHandlesSettle{5000};
 
-class ConsoleProcessResourcesTest : public ::testing::Test {
+// How one run ends.
+enum class TRunKind {
+    ToTheEnd,                  // the child writes a little and exits
+    StopWaitingDuringFlood,    // abandoned once its output has begun
+    StopWaitingOnSilentChild,  // abandoned while its reads wait
+    DestroyedWithSilentChild,  // the component is freed while its reads wait
+    RestartedFromOnRead,       // StopWaiting and Run inside the first OnRead
+};
+
+std::string Name(TRunKind Kind)
+{
+    switch (Kind) {
+    case TRunKind::ToTheEnd: return "ToTheEnd";
+    case TRunKind::StopWaitingDuringFlood: return "StopWaitingDuringFlood";
+    case TRunKind::StopWaitingOnSilentChild: return "StopWaitingOnSilentChild";
+    case TRunKind::DestroyedWithSilentChild: return "DestroyedWithSilentChild";
+    case TRunKind::RestartedFromOnRead: return "RestartedFromOnRead";
+    }
+    return "?";
+}
+
+void PrintTo(TRunKind Kind, std::ostream* Os) { *Os << Name(Kind); }
+
+constexpr TRunKind kAllKinds[] = {TRunKind::ToTheEnd, TRunKind::StopWaitingDuringFlood,
+                                  TRunKind::StopWaitingOnSilentChild, TRunKind::DestroyedWithSilentChild,
+                                  TRunKind::RestartedFromOnRead};
+
+class ConsoleProcessResourcesTest : public ::testing::TestWithParam<TRunKind> {
 protected:
     void SetUp() override
     {
-        // One run of each kind first, one that ends by itself and one
-        // abandoned while its child runs (then ended), so that whatever the
-        // system or the platform layer starts once for them (a reaper thread,
-        // the notification window, the collecting of unwatched children) is
-        // part of the counts taken after. They may still include a worker
-        // that is about to end, so they are upper bounds.
-        {
-            TConsoleProcess Process(nullptr);
-            Process.SetConsoleOptions({coOwnerData, coRedirect, coSeparateError});
-            Process.SetCommandLine(ChildCommandLine({u"exit", u"0"}));
-            bool Ended = false;
-            Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
-            Process.Run();
-            ASSERT_TRUE(WaitUntil("the end of the first run", [&] { return Ended; }));
-            RunSilentChild(Process, true);
-            Process.StopWaiting();
+        // One run of each kind first, so that whatever the system or the
+        // platform layer starts once for them (a reaper thread, the
+        // notification window, the collecting of unwatched children) is part
+        // of the counts taken after.
+        for (const TRunKind Kind : kAllKinds) {
+            RunOnce(Kind, Run % 2 == 1);
+            ASSERT_FALSE(HasFatalFailure()) << "warm-up run " << Name(Kind);
         }
-        for (const TProcessById& Child : Children) {
-            Child.Kill();
-            ASSERT_TRUE(Child.WaitForEnd());
-        }
-        Children.clear();
-        Threads = OwnThreadCount();
-        Handles = OwnHandleCount();
-        ASSERT_GT(Threads, 0u);
+        EndChildren();
+        // They may still include a worker that is about to end, so they are
+        // upper bounds.
+        BaseThreads = OwnThreadCount();
+        BaseHandles = OwnHandleCount();
+        ASSERT_GT(BaseThreads, 0u);
     }
 
     void TearDown() override
     {
+        Process.reset();
         for (const TProcessById& Child : Children)
             Child.Kill();
     }
 
-    // Starts a child that stays silent and never ends by itself.
-    void RunSilentChild(TConsoleProcess& Process, bool SeparateError)
+    void RunOnce(TRunKind Kind, bool SeparateError)
     {
-        Process.SetConsoleOptions(SeparateError ? TConsoleOptions{coOwnerData, coRedirect, coSeparateError}
-                                                : TConsoleOptions{coOwnerData, coRedirect});
-        Process.SetCommandLine(ChildCommandLine({u"sleep"}));
-        Process.Run();
-        // Each holds a handle of its own to its child: counted below.
-        Children.emplace_back(Process.ProcessInfo().dwProcessId);
+        ++Run;
+        if (Kind == TRunKind::DestroyedWithSilentChild || !Process)
+            Process = std::make_unique<TConsoleProcess>(nullptr);
+        TConsoleProcess& P = *Process;
+        P.SetConsoleOptions(SeparateError ? TConsoleOptions{coOwnerData, coRedirect, coSeparateError}
+                                          : TConsoleOptions{coOwnerData, coRedirect});
+        Ended = false;
+        Seen = false;
+        Restarted = false;
+        P.OnTerminate = [this](TObject*, Cardinal) { Ended = true; };
+        P.SetOnRead([this, Kind, &P](TObject*, const String&, bool) {
+            Seen = true;
+            if (Kind != TRunKind::RestartedFromOnRead || Restarted)
+                return;
+            // Opened while it still runs: a flooding child cannot have ended.
+            Children.emplace_back(P.ProcessInfo().dwProcessId);
+            Restarted = true;
+            P.StopWaiting();
+            P.SetCommandLine(ChildCommandLine({u"lines", u"3", u"20", u"both"}));
+            P.Run();
+        });
+        switch (Kind) {
+        case TRunKind::ToTheEnd:
+            P.SetCommandLine(ChildCommandLine({u"lines", u"20", u"61", u"both"}));
+            P.Run();
+            ASSERT_TRUE(WaitUntil("the end of run " + std::to_string(Run), [this] { return Ended; }));
+            break;
+        case TRunKind::StopWaitingDuringFlood:
+            P.SetCommandLine(ChildCommandLine({u"lines", u"200000", u"61", u"both"}));
+            P.Run();
+            Children.emplace_back(P.ProcessInfo().dwProcessId);
+            ASSERT_TRUE(WaitUntil("the flood of run " + std::to_string(Run), [this] { return Seen; }));
+            P.StopWaiting();
+            break;
+        case TRunKind::StopWaitingOnSilentChild:
+        case TRunKind::DestroyedWithSilentChild:
+            P.SetCommandLine(ChildCommandLine({u"sleep"}));
+            P.Run();
+            Children.emplace_back(P.ProcessInfo().dwProcessId);
+            if (Kind == TRunKind::StopWaitingOnSilentChild)
+                P.StopWaiting();
+            else
+                Process.reset();
+            break;
+        case TRunKind::RestartedFromOnRead:
+            P.SetCommandLine(ChildCommandLine({u"lines", u"200000", u"61", u"both"}));
+            P.Run();
+            ASSERT_TRUE(WaitUntil("the end of the restarted run " + std::to_string(Run), [this] { return Ended; }));
+            ASSERT_TRUE(Restarted);
+            break;
+        }
     }
 
-    // The threads of an abandoned run only have to return from their wakened
-    // waits: they are gone while the silent children still run. So are the
-    // run's handles, which shows once the children have ended (until then
-    // the system may keep a reference to each for collecting it).
-    void ExpectEverythingGivenBack()
+    // Ends the children the runs left behind and closes what the test holds
+    // of them.
+    void EndChildren()
     {
-        EXPECT_TRUE(WaitUntil("the threads of the abandoned runs to end", [&] { return OwnThreadCount() <= Threads; }))
-            << "threads " << Threads << " -> " << OwnThreadCount();
         for (const TProcessById& Child : Children) {
             Child.Kill();
             EXPECT_TRUE(Child.WaitForEnd());
         }
-        if (Handles == 0)
-            return;  // no handle count here
-        // Each child's own handle here is still open.
-        const std::size_t Expected = Handles + Children.size();
-        EXPECT_TRUE(WaitUntil("the handles of the abandoned runs closed", [&] { return OwnHandleCount() <= Expected; }))
-            << "handles " << Expected << " -> " << OwnHandleCount();
+        Children.clear();
     }
 
-    std::size_t Threads = 0;
-    std::size_t Handles = 0;
+    std::unique_ptr<TConsoleProcess> Process;
+    int Run = 0;
+    // What the current run has shown.
+    bool Ended = false;
+    bool Seen = false;
+    bool Restarted = false;
     std::vector<TProcessById> Children;
+    std::size_t BaseThreads = 0;
+    std::size_t BaseHandles = 0;
 };
 
-TEST_F(ConsoleProcessResourcesTest, StopWaitingOnASilentChildGivesEverythingBack)
+// The threads of an abandoned run only have to return from their wakened
+// waits: they are gone while the silent children still run. Its handles show
+// as closed once the children have ended (until then the system may keep a
+// reference to each for collecting it). One handle more than before is
+// allowed: one the system opens once, late. The system and the C++ runtime
+// also make a few objects once, on the first contention of a lock or
+// condition, which the warm-up does not always meet: such a one spoils one
+// batch of runs only, while a leak shows in every batch.
+TEST_P(ConsoleProcessResourcesTest, RunsGiveBackTheirThreadsAndHandles)
 {
-    TConsoleProcess Process(nullptr);
-    for (int Run = 0; Run < kRuns; ++Run) {
-        RunSilentChild(Process, Run % 2 == 1);
-        Process.StopWaiting();
+    std::size_t Reference = BaseHandles;
+    std::string Counts = std::to_string(BaseHandles);
+    for (int Batch = 1; Batch <= kBatches; ++Batch) {
+        for (int I = 0; I < kRuns; ++I) {
+            RunOnce(GetParam(), I % 2 == 1);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(WaitUntil("the threads of the runs to end", [&] { return OwnThreadCount() <= BaseThreads; }))
+            << "threads " << BaseThreads << " -> " << OwnThreadCount() << " after " << Batch * kRuns << " runs";
+        EndChildren();
+        if (BaseHandles == 0)
+            return;  // no handle count here
+        const bool Flat = WaitUntil("the handles of the runs closed",
+                                    [&] { return OwnHandleCount() <= Reference + 1; },
+                                    Batch < kBatches ? kHandlesSettle : testsupport::kWaitLimit);
+        Reference = OwnHandleCount();
+        Counts += " -> " + std::to_string(Reference);
+        if (Flat)
+            return;
     }
-    ExpectEverythingGivenBack();
+    ADD_FAILURE() << "handles after the warm-up and each batch of " << kRuns << " runs: " << Counts;
 }
 
-TEST_F(ConsoleProcessResourcesTest, DestroyingTheComponentOfASilentChildGivesEverythingBack)
-{
-    for (int Run = 0; Run < kRuns; ++Run) {
-        auto Process = std::make_unique<TConsoleProcess>(nullptr);
-        RunSilentChild(*Process, Run % 2 == 1);
-        Process.reset();
-    }
-    ExpectEverythingGivenBack();
-}
+INSTANTIATE_TEST_SUITE_P(Runs, ConsoleProcessResourcesTest, ::testing::ValuesIn(kAllKinds),
+                         [](const ::testing::TestParamInfo<TRunKind>& Info) { return Name(Info.param); });
 
 }  // namespace

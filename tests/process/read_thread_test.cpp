@@ -2,10 +2,12 @@
 // the end of the loop, and the bound on what it holds for its owner.
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "reader_test_owner.h"
 
@@ -111,6 +113,60 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
     EXPECT_EQ(Pulled, Bytes) << "bytes collected before the pipe broke stay available";
     EXPECT_GT(Notifications, 0);
     EXPECT_EQ(ForeignNotifications, 0) << "every notification names the owner";
+}
+
+// The read loop's steps with the test as the thread: the room of a read is
+// set up while the previous read's bytes still wait, and the owner pulls
+// them before the next write arrives, as an owner that keeps up does.
+class TReadLoopSteps : public TTestReadThread {
+public:
+    using TTestReadThread::TTestReadThread;
+
+    // Piece arrives through as many reads as its room needs; returns their sizes.
+    std::vector<Cardinal> Arrive(const std::string& Piece, std::string& Pulled)
+    {
+        std::vector<Cardinal> Reads;
+        for (std::size_t Done = 0; Done < Piece.size();) {
+            std::unique_lock Lock(FReadLock);
+            Cardinal Room = 0;
+            char* Space = FreeSpace(Lock, kMaxReadSize, Room);
+            Lock.unlock();
+            Pulled += PullAll();
+            const Cardinal Count = static_cast<Cardinal>(std::min<std::size_t>(Room, Piece.size() - Done));
+            std::memcpy(Space, Piece.data() + Done, Count);
+            Lock.lock();
+            AppendInput(Lock, Count, Room);
+            Reads.push_back(Count);
+            Done += Count;
+        }
+        return Reads;
+    }
+};
+
+TEST_F(ReadThreadTest, AWriteNoLargerThanHalfTheRingArrivesInOneRead)
+{
+    TReadLoopSteps Steps(&Owner, Pipe.ExtractRead(), Window);
+    // Sizes around the ring's sizes, in an order that leaves the waiting
+    // bytes anywhere in it: near its end, wrapped, or at its largest.
+    const std::size_t Sizes[] = {1000, 500,   24,    1023,  1024,  1025,  511,   512,   513,   2047,  2048,
+                                 2049, 100,   4095,  4096,  4097,  3000,  8191,  8192,  8193,  1,     16385,
+                                 7000, 32767, 32768, 32769, 20000, 65535, 65536, 65537, 60000, 65536, 40000,
+                                 30000, 65536, 1000, 65536, 500};
+    std::string Sent;
+    std::string Pulled;
+    for (std::size_t I = 0; I < std::size(Sizes); ++I) {
+        const std::string Piece = Pattern(Sizes[I], I);
+        const Cardinal HalfRing = Steps.Capacity() / 2;
+        const std::vector<Cardinal> Reads = Steps.Arrive(Piece, Pulled);
+        if (Piece.size() <= HalfRing) {
+            EXPECT_EQ(Reads.size(), 1u) << "piece " << I << " of " << Piece.size() << " bytes, ring of "
+                                        << 2 * HalfRing << ": the first read took " << Reads.front();
+        }
+        Sent += Piece;
+    }
+    Pulled += Steps.PullAll();
+    EXPECT_EQ(Pulled.size(), Sent.size());
+    EXPECT_TRUE(Pulled == Sent) << "the bytes moved to the ring's front stay in order";
 }
 
 TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)

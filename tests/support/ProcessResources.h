@@ -9,7 +9,7 @@ namespace testsupport {
 // Threads of this process.
 std::size_t OwnThreadCount();
 // Handles (Windows) or descriptors (Linux) this process has open; 0 where the
-// system does not tell (Wine reports no handle count).
+// system does not tell.
 std::size_t OwnHandleCount();
 
 }  // namespace testsupport

@@ -15,10 +15,14 @@ namespace cps {
 
 namespace {
 
-// The reads in progress: the stop event of each and the thread waiting in it.
+// The reads in progress: the stop event of each and the id of the thread
+// waiting in it. A registered thread is alive while ReadsLock is held (it has
+// to take the lock to leave the list), so StopRead can open it by its id
+// there. Nothing is kept per thread: a handle kept for a thread would need a
+// clean-up at the thread's end, which the thread machinery does not promise.
 struct TPendingRead {
     THandle StopEvent;
-    HANDLE Thread;
+    DWORD ThreadId;
 };
 std::mutex ReadsLock;
 std::vector<TPendingRead> Reads;
@@ -28,37 +32,12 @@ bool IsSet(THandle Event)
     return WaitForSingleObject(win32::ToHandle(Event), 0) == WAIT_OBJECT_0;
 }
 
-// A real handle of the calling thread (the pseudo-handle means "the caller"
-// in every thread), made once per thread.
-class TOwnThread {
-public:
-    TOwnThread()
-    {
-        ::DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &FHandle, 0, FALSE,
-                          DUPLICATE_SAME_ACCESS);
-    }
-    ~TOwnThread()
-    {
-        if (FHandle)
-            ::CloseHandle(FHandle);
-    }
-    TOwnThread(const TOwnThread&) = delete;
-    TOwnThread& operator=(const TOwnThread&) = delete;
-    HANDLE Handle() const { return FHandle; }
-
-private:
-    HANDLE FHandle = nullptr;
-};
-
 }  // namespace
 
 namespace os {
 
 bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Cardinal Size, Cardinal& BytesRead)
 {
-    thread_local const TOwnThread Thread;
-    if (!Thread.Handle())
-        return false;
     {
         std::lock_guard Lock(ReadsLock);
         // Checked under the lock: a StopRead from now on finds the read.
@@ -66,7 +45,7 @@ bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Card
             SetLastError(kErrorOperationAborted);
             return false;
         }
-        Reads.push_back({StopEvent, Thread.Handle()});
+        Reads.push_back({StopEvent, GetCurrentThreadId()});
     }
     DWORD Read = 0;
     const bool Succeeded = ::ReadFile(win32::ToHandle(Handle), Buffer, Size, &Read, nullptr) != 0;
@@ -89,18 +68,28 @@ bool StopRead(THandle StopEvent)
     if (!SetEvent(StopEvent))
         return false;
     // The registered thread may not have entered the read yet (nothing to
-    // cancel then): retry until the read is cancelled or has returned.
+    // cancel then): retry until the read is cancelled or has returned. The
+    // thread is opened once, while it is registered; its handle stays valid
+    // after its end.
+    HANDLE Thread = nullptr;
     for (;;) {
         {
             std::lock_guard Lock(ReadsLock);
             const auto Found = std::find_if(Reads.begin(), Reads.end(), [StopEvent](const TPendingRead& Pending) {
                 return Pending.StopEvent == StopEvent;
             });
-            if (Found == Reads.end() || CancelSynchronousIo(Found->Thread))
-                return true;
+            if (Found == Reads.end())
+                break;
+            if (!Thread)
+                Thread = OpenThread(THREAD_TERMINATE, FALSE, Found->ThreadId);
+            if (Thread && CancelSynchronousIo(Thread))
+                break;
         }
         SwitchToThread();
     }
+    if (Thread)
+        ::CloseHandle(Thread);
+    return true;
 }
 
 }  // namespace os
