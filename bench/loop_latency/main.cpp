@@ -1,7 +1,9 @@
 // How long the main thread's other messages wait while a child floods the
 // component with output: a thread posts a message every 5 ms with its time
-// of posting, the main thread notes how long each waited to be handled. A
-// plain program, so that it runs on every target (Windows under Wine too).
+// of posting, the main thread notes how long each waited to be handled. The
+// posts begin once Run() has returned: the start of the child is timed on
+// its own (under Wine it holds the thread for tens of milliseconds). A plain
+// program, so that it runs on every target (Windows under Wine too).
 //
 //   cps_loop_latency [--mib N] [--runs N] [--smoke]
 //
@@ -47,6 +49,7 @@ std::int64_t Microseconds(TClock::time_point Time)
 struct TFlood {
     bool Complete = false;
     double Seconds = 0;
+    double RunMs = 0;  // how long Run() held the thread
     double LongestMs = 0;
     double MeanMs = 0;
     std::int64_t Pings = 0;
@@ -64,14 +67,6 @@ TFlood Flood(std::int64_t MiB)
         Total += Waited;
         ++Result.Pings;
     });
-    std::atomic<bool> Stop{false};
-    std::thread Pinger([&] {
-        while (!Stop.load()) {
-            os::PostWindowMessage(Wnd, kUserMessage, 0, static_cast<std::intptr_t>(Microseconds(TClock::now())));
-            std::this_thread::sleep_for(kPingInterval);
-        }
-    });
-
     TConsoleProcess Process(nullptr);
     Process.SetConsoleOptions({coOwnerData, coRedirect});
     Process.SetCommandLine(ChildCommandLine({u"lines", Utf8ToString(std::to_string(Lines)),
@@ -82,6 +77,16 @@ TFlood Flood(std::int64_t MiB)
     Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
     const auto Start = TClock::now();
     Process.Run();
+    Result.RunMs = std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+    // From here on: the start of the child (which on Windows under Wine holds
+    // the thread for tens of milliseconds) is not the loop's wait.
+    std::atomic<bool> Stop{false};
+    std::thread Pinger([&] {
+        while (!Stop.load()) {
+            os::PostWindowMessage(Wnd, kUserMessage, 0, static_cast<std::intptr_t>(Microseconds(TClock::now())));
+            std::this_thread::sleep_for(kPingInterval);
+        }
+    });
     const auto Until = Start + std::chrono::minutes(5);
     while (!Ended && Application->HandleMessage(Until)) {
     }
@@ -121,9 +126,10 @@ int main(int argc, char** argv)
     double Longest = 0;
     for (int Run = 1; Run <= Runs; ++Run) {
         const TFlood Result = Flood(MiB);
-        std::printf("flood %d: %lld MiB in %.2f s, %lld messages, longest wait %.1f ms, mean %.2f ms%s\n", Run,
-                    static_cast<long long>(MiB), Result.Seconds, static_cast<long long>(Result.Pings),
-                    Result.LongestMs, Result.MeanMs, Result.Complete ? "" : ", OUTPUT INCOMPLETE");
+        std::printf("flood %d: %lld MiB in %.2f s (Run %.1f ms), %lld messages, longest wait %.1f ms, mean %.2f ms%s\n",
+                    Run, static_cast<long long>(MiB), Result.Seconds, Result.RunMs,
+                    static_cast<long long>(Result.Pings), Result.LongestMs, Result.MeanMs,
+                    Result.Complete ? "" : ", OUTPUT INCOMPLETE");
         std::fflush(stdout);
         Complete = Complete && Result.Complete;
         Longest = std::max(Longest, Result.LongestMs);
