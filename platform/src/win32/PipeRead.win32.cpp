@@ -70,7 +70,10 @@ bool StopRead(THandle StopEvent)
     // The registered thread may not have entered the read yet (nothing to
     // cancel then): retry until the read is cancelled or has returned. The
     // thread is opened once, while it is registered; its handle stays valid
-    // after its end.
+    // after its end. The cancel is made outside the lock (it is a call into
+    // the system that may take a while): a read that has returned meanwhile
+    // must be able to take the lock to leave the list. A stopped thread
+    // starts no read again, so nothing else of it can be cancelled.
     HANDLE Thread = nullptr;
     for (;;) {
         {
@@ -82,9 +85,9 @@ bool StopRead(THandle StopEvent)
                 break;
             if (!Thread)
                 Thread = OpenThread(THREAD_TERMINATE, FALSE, Found->ThreadId);
-            if (Thread && CancelSynchronousIo(Thread))
-                break;
         }
+        if (Thread && CancelSynchronousIo(Thread))
+            break;
         SwitchToThread();
     }
     if (Thread)
