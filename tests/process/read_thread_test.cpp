@@ -145,7 +145,7 @@ public:
 
 TEST_F(ReadThreadTest, AWriteNoLargerThanHalfTheRingArrivesInOneRead)
 {
-    TReadLoopSteps Steps(&Owner, Pipe.ExtractRead(), Window);
+    TReadLoopSteps Steps(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
     // Sizes around the ring's sizes, in an order that leaves the waiting
     // bytes anywhere in it: near its end, wrapped, or at its largest.
     const std::size_t Sizes[] = {1000, 500,   24,    1023,  1024,  1025,  511,   512,   513,   2047,  2048,
