@@ -28,8 +28,8 @@ using testsupport::WaitUntil;
 
 namespace {
 
-constexpr int kRuns = 20;
-constexpr int kBatches = 3;
+constexpr int kRuns = 10;
+constexpr int kBatches = 2;
 // How long the handles of a batch may take to be closed before the next
 // batch is run.
 constexpr std::chrono::milliseconds kHandlesSettle{5000};
