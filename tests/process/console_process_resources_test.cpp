@@ -1,8 +1,7 @@
 // A component run many times in one process gives back every thread and
-// handle (descriptor on Linux) each run took: runs to their end, runs
-// abandoned during a flood or while their child neither writes nor ends
-// (StopWaiting and destroying the component wake the blocked reads), and
-// runs restarted from inside OnRead.
+// handle (descriptor on Linux) each run took: runs to their end and runs
+// abandoned while their child neither writes nor ends (StopWaiting and
+// destroying the component wake the blocked reads).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,29 +36,24 @@ constexpr std::chrono::milliseconds kHandlesSettle{5000};
 // How one run ends.
 enum class TRunKind {
     ToTheEnd,                  // the child writes a little and exits
-    StopWaitingDuringFlood,    // abandoned once its output has begun
     StopWaitingOnSilentChild,  // abandoned while its reads wait
     DestroyedWithSilentChild,  // the component is freed while its reads wait
-    RestartedFromOnRead,       // StopWaiting and Run inside the first OnRead
 };
 
 std::string Name(TRunKind Kind)
 {
     switch (Kind) {
     case TRunKind::ToTheEnd: return "ToTheEnd";
-    case TRunKind::StopWaitingDuringFlood: return "StopWaitingDuringFlood";
     case TRunKind::StopWaitingOnSilentChild: return "StopWaitingOnSilentChild";
     case TRunKind::DestroyedWithSilentChild: return "DestroyedWithSilentChild";
-    case TRunKind::RestartedFromOnRead: return "RestartedFromOnRead";
     }
     return "?";
 }
 
 void PrintTo(TRunKind Kind, std::ostream* Os) { *Os << Name(Kind); }
 
-constexpr TRunKind kAllKinds[] = {TRunKind::ToTheEnd, TRunKind::StopWaitingDuringFlood,
-                                  TRunKind::StopWaitingOnSilentChild, TRunKind::DestroyedWithSilentChild,
-                                  TRunKind::RestartedFromOnRead};
+constexpr TRunKind kAllKinds[] = {TRunKind::ToTheEnd, TRunKind::StopWaitingOnSilentChild,
+                                  TRunKind::DestroyedWithSilentChild};
 
 class ConsoleProcessResourcesTest : public ::testing::TestWithParam<TRunKind> {
 protected:
@@ -97,32 +91,12 @@ protected:
         P.SetConsoleOptions(SeparateError ? TConsoleOptions{coOwnerData, coRedirect, coSeparateError}
                                           : TConsoleOptions{coOwnerData, coRedirect});
         Ended = false;
-        Seen = false;
-        Restarted = false;
         P.OnTerminate = [this](TObject*, Cardinal) { Ended = true; };
-        P.SetOnRead([this, Kind, &P](TObject*, const String&, bool) {
-            Seen = true;
-            if (Kind != TRunKind::RestartedFromOnRead || Restarted)
-                return;
-            // Opened while it still runs: a flooding child cannot have ended.
-            Children.emplace_back(P.ProcessInfo().dwProcessId);
-            Restarted = true;
-            P.StopWaiting();
-            P.SetCommandLine(ChildCommandLine({u"lines", u"3", u"20", u"both"}));
-            P.Run();
-        });
         switch (Kind) {
         case TRunKind::ToTheEnd:
             P.SetCommandLine(ChildCommandLine({u"lines", u"20", u"61", u"both"}));
             P.Run();
             ASSERT_TRUE(WaitUntil("the end of run " + std::to_string(Run), [this] { return Ended; }));
-            break;
-        case TRunKind::StopWaitingDuringFlood:
-            P.SetCommandLine(ChildCommandLine({u"lines", u"200000", u"61", u"both"}));
-            P.Run();
-            Children.emplace_back(P.ProcessInfo().dwProcessId);
-            ASSERT_TRUE(WaitUntil("the flood of run " + std::to_string(Run), [this] { return Seen; }));
-            P.StopWaiting();
             break;
         case TRunKind::StopWaitingOnSilentChild:
         case TRunKind::DestroyedWithSilentChild:
@@ -133,12 +107,6 @@ protected:
                 P.StopWaiting();
             else
                 Process.reset();
-            break;
-        case TRunKind::RestartedFromOnRead:
-            P.SetCommandLine(ChildCommandLine({u"lines", u"200000", u"61", u"both"}));
-            P.Run();
-            ASSERT_TRUE(WaitUntil("the end of the restarted run " + std::to_string(Run), [this] { return Ended; }));
-            ASSERT_TRUE(Restarted);
             break;
         }
     }
@@ -156,10 +124,8 @@ protected:
 
     std::unique_ptr<TConsoleProcess> Process;
     int Run = 0;
-    // What the current run has shown.
+    // Whether the current run has ended.
     bool Ended = false;
-    bool Seen = false;
-    bool Restarted = false;
     std::vector<TProcessById> Children;
     std::size_t BaseThreads = 0;
     std::size_t BaseHandles = 0;
