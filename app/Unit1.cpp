@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <string>
 
 #include <platform/Interpreter.h>
 #include <platform/Text.h>
@@ -11,6 +12,17 @@ TForm1* Form1 = nullptr;
 
 const String TForm1::SNotSentEnded = u"command not sent: the interpreter has ended";
 const String TForm1::SNotSentQueueFull = u"command not sent: input queue full";
+const String TForm1::SInterpreterEnded = u"the interpreter has ended with exit code ";
+const String TForm1::SEndOfInputMark = u"^Z";
+const String TForm1::SCannotInterrupt = u"cannot interrupt: the interpreter's input is a pipe";
+
+namespace {
+
+// What a console's input holds for Ctrl+Z: the character that ends a
+// program's input when it reads a line that holds it.
+const AnsiString kEndOfFileCharacter = "\x1A";
+
+}  // namespace
 
 TForm1::TForm1(TComponent* AOwner)
     : TForm(AOwner),
@@ -59,10 +71,27 @@ TForm1::TForm1(TComponent* AOwner)
     Edit1->Font().SetCharset(fcAnsi);
     Edit1->SetTabOrder(2);
     Edit1->SetText(u"Edit1");
+    Edit1->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { Edit1KeyDown(Sender, Key, Shift); };
 
+    ConsoleProcess1->OnTerminate = [this](TObject* Sender, Cardinal ExitCode) {
+        ConsoleProcess1Terminate(Sender, ExitCode);
+    };
     ConsoleProcess1->SetOnRead([this](TObject* Sender, const String& S, bool StartsOnNewLine) {
         ConsoleProcess1Read(Sender, S, StartsOnNewLine);
     });
+}
+
+TForm1::~TForm1()
+{
+    // Left running, the interpreter and what it started would outlive the
+    // window with nobody to see them or end them.
+    if (ConsoleProcess1->State() == psReady)
+        return;
+    try {
+        ConsoleProcess1->TerminateTree();
+    } catch (...) {
+        // It ended meanwhile; there is nobody left to tell anyway.
+    }
 }
 
 void TForm1::FormShow(TObject*)
@@ -90,17 +119,97 @@ void TForm1::Button1Click(TObject*)
     // shell as part of the command.
     const AnsiString LineEnd = os::InterpreterLineEnd();
     const String T = Edit1->Text();
+    const bool Hidden = Edit1->PasswordChar() != 0;
+    const auto Mark = FEndOfInputTyped ? T.find(SEndOfInputMark) : String::npos;
     bool Sent;
-    if (LowerCaseAscii(Trim(T)) == u"cls") {
+    if (Mark != String::npos) {
+        // As a console hands the line over: what was typed before Ctrl+Z,
+        // then the character that ends the input.
+        Sent = ConsoleProcess1->Write(StringToAnsi(T.substr(0, Mark)) + kEndOfFileCharacter + LineEnd);
+    } else if (LowerCaseAscii(Trim(T)) == u"cls") {
         Memo1->Clear();
         FNoticeLines = 0;
         Sent = ConsoleProcess1->Write(LineEnd);
     } else {
         Sent = ConsoleProcess1->Write(StringToAnsi(T) + LineEnd);
     }
-    // The edit keeps its text either way: Enter sends it again.
+    if (Hidden) {
+        // A secret is kept nowhere, not even in the edit.
+        SetEditText(String());
+    } else if (Mark == String::npos) {
+        Remember(T);
+    }
+    FHistoryIndex = FHistory.size();
+    FDraft.clear();
+    // Otherwise the edit keeps its text: Enter sends it again.
     if (!Sent)
         ReportNotSent();
+}
+
+void TForm1::Edit1KeyDown(TObject*, Word& Key, TShiftState Shift)
+{
+    const bool Plain = Shift.Empty();
+    const bool Ctrl = Shift == TShiftState{ssCtrl};
+    if (Plain && (Key == vkUp || Key == vkDown)) {
+        Recall(Key == vkUp ? -1 : 1);
+    } else if (Plain && Key == vkEscape) {
+        SetEditText(String());
+        FHistoryIndex = FHistory.size();
+        FDraft.clear();
+    } else if (Ctrl && Key == 'C') {
+        // With a selection Ctrl+C copies, as everywhere; a hidden text is
+        // never copied.
+        if (Edit1->SelLength() > 0 && Edit1->PasswordChar() == 0)
+            return;
+        if (Memo1->SelLength() > 0)
+            Memo1->CopyToClipboard();
+        else
+            Interrupt();
+    } else if (Ctrl && Key == 'D' && os::InterpreterEndOfInputKey() == os::ekCtrlD && Edit1->Text().empty()) {
+        EndOfInput();
+    } else if (Ctrl && Key == 'Z' && os::InterpreterEndOfInputKey() == os::ekCtrlZ) {
+        // Shown as a console shows it; Enter sends the line.
+        const String Text = Edit1->Text();
+        const auto Start = static_cast<std::size_t>(Edit1->SelStart());
+        const auto Length = static_cast<std::size_t>(Edit1->SelLength());
+        Edit1->SetText(Text.substr(0, Start) + SEndOfInputMark + Text.substr(Start + Length));
+        Edit1->SetSelStart(static_cast<Integer>(Start + SEndOfInputMark.size()));
+        FEndOfInputTyped = true;
+    } else {
+        return;
+    }
+    Key = 0;
+}
+
+void TForm1::Recall(int Step)
+{
+    const std::size_t Newest = FHistory.size();
+    if (FHistoryIndex == Newest) {
+        if (Step > 0 || FHistory.empty())
+            return;
+        FDraft = Edit1->Text();
+        // The edit keeps what was sent last: the walk starts before it.
+        if (FDraft == FHistory.back() && FHistory.size() > 1)
+            --FHistoryIndex;
+    }
+    if (Step < 0 && FHistoryIndex == 0)
+        return;
+    FHistoryIndex = Step < 0 ? FHistoryIndex - 1 : FHistoryIndex + 1;
+    SetEditText(FHistoryIndex == Newest ? FDraft : FHistory[FHistoryIndex]);
+}
+
+void TForm1::Remember(const String& Command)
+{
+    if (Trim(Command).empty() || (!FHistory.empty() && FHistory.back() == Command))
+        return;
+    FHistory.push_back(Command);
+}
+
+void TForm1::SetEditText(const String& Text)
+{
+    Edit1->SetText(Text);
+    Edit1->SetSelStart(static_cast<Integer>(Text.size()));
+    FEndOfInputTyped = false;
 }
 
 void TForm1::ConsoleProcess1Read(TObject*, const String& S, bool StartsOnNewLine)
@@ -125,7 +234,27 @@ void TForm1::ReportNotSent()
     const bool Running = ConsoleProcess1->State() != psReady && Process.hProcess != 0 &&
                          os::GetExitCodeProcess(Process.hProcess, ExitCode) && ExitCode == os::kStillActive;
     Beep();
-    Memo1->Lines().Add(Running ? SNotSentQueueFull : SNotSentEnded);
+    AddNotice(Running ? SNotSentQueueFull : SNotSentEnded);
+}
+
+void TForm1::Interrupt()
+{
+    AddNotice(SCannotInterrupt);
+}
+
+void TForm1::EndOfInput()
+{
+}
+
+void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)
+{
+    const std::string Code = std::to_string(ExitCode);
+    AddNotice(SInterpreterEnded + String(Code.begin(), Code.end()));
+}
+
+void TForm1::AddNotice(const String& Text)
+{
+    Memo1->Lines().Add(Text);
     ++FNoticeLines;
     ScrollToEnd();
 }

@@ -1,6 +1,12 @@
 // The console window: a black text area showing what the command interpreter
-// prints, and a one-line edit whose text is sent to it on Enter.
+// prints, and a one-line edit whose text is sent to it on Enter. The edit
+// keeps the commands sent in this window (Up and Down walk them), and its
+// keys reach the program in front as at a console: Ctrl+C interrupts it,
+// Ctrl+D on an empty line (Linux) or Ctrl+Z then Enter (Windows) ends its
+// input.
 #pragma once
+
+#include <vector>
 
 #include <platform/gui/Forms.h>
 #include <process/ConsoleProcess.h>
@@ -8,6 +14,8 @@
 class TForm1 : public cps::TForm {
 public:
     explicit TForm1(cps::TComponent* AOwner);
+    // Ends the interpreter and everything it started.
+    ~TForm1() override;
 
     cps::TConsoleProcess* ConsoleProcess1;
     cps::TButton* Button1;
@@ -17,20 +25,46 @@ public:
     void FormShow(cps::TObject* Sender);
     void Button1Click(cps::TObject* Sender);
     void ConsoleProcess1Read(cps::TObject* Sender, const cps::String& S, bool StartsOnNewLine);
+    void ConsoleProcess1Terminate(cps::TObject* Sender, cps::Cardinal ExitCode);
+    void Edit1KeyDown(cps::TObject* Sender, cps::Word& Key, cps::TShiftState Shift);
 
     // The short lines that say a command was not sent.
     static const cps::String SNotSentEnded;
     static const cps::String SNotSentQueueFull;
+    // The line shown when the interpreter ends: this, then its exit code.
+    static const cps::String SInterpreterEnded;
+    // Shown when the program in front cannot be interrupted.
+    static const cps::String SCannotInterrupt;
+    // What Ctrl+Z shows in the edit (Windows); Enter then ends the input.
+    static const cps::String SEndOfInputMark;
 
 private:
     // Rings the bell and shows why the command was not sent, on a line of
     // its own below the interpreter's output.
     void ReportNotSent();
+    // Ctrl+C and end of input for the program in front.
+    void Interrupt();
+    void EndOfInput();
+    // A line of the window's own below the interpreter's output.
+    void AddNotice(const cps::String& Text);
     void ScrollToEnd();
+    // Up (Step -1) and Down (+1) through the commands sent.
+    void Recall(int Step);
+    void SetEditText(const cps::String& Text);
+    void Remember(const cps::String& Command);
 
     // Notices shown below the interpreter's last line: output that continues
     // that line goes to it, above them.
     cps::Integer FNoticeLines = 0;
+
+    // The commands sent, oldest first (never the hidden ones), and the one
+    // shown while walking them: FHistory.size() is the line being typed,
+    // kept in FDraft meanwhile.
+    std::vector<cps::String> FHistory;
+    std::size_t FHistoryIndex = 0;
+    cps::String FDraft;
+    // Ctrl+Z put its mark into the edit (Windows).
+    bool FEndOfInputTyped = false;
 };
 
 extern TForm1* Form1;

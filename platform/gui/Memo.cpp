@@ -105,6 +105,8 @@ void TMemo::SetSelStart(Integer Value)
 
 Integer TMemo::SelLength() const { return NativeMemo().SelLength(); }
 
+void TMemo::CopyToClipboard() { NativeMemo().CopyToClipboard(); }
+
 std::unique_ptr<gui::TNativeControl> TMemo::CreateNative(gui::TNativeControl* ParentNative)
 {
     if (ParentNative == nullptr)

@@ -35,6 +35,17 @@ public:
     virtual void SetDefault(bool Default) = 0;
 };
 
+// A one-line edit; it reports the keys pressed in it to its TEdit
+// (TEdit::KeyDown) before acting on them, and acts on none that was taken.
+class TNativeEdit : public TNativeControl {
+public:
+    virtual void SetPasswordChar(char16_t PasswordChar) = 0;
+    virtual Integer SelStart() const = 0;
+    virtual Integer SelLength() const = 0;
+    // Moves the caret (empty selection) to Position, within the text.
+    virtual void SetCaret(Integer Position) = 0;
+};
+
 // A multi-line text. Positions count characters, a line break as
 // LineBreak().size() of them; a text of n line breaks has n + 1 lines.
 class TNativeMemo : public TNativeControl {
@@ -51,6 +62,7 @@ public:
     virtual Integer SelLength() const = 0;
     // Moves the caret (empty selection) and scrolls it into view.
     virtual void SetCaret(Integer Position) = 0;
+    virtual void CopyToClipboard() = 0;
     virtual void SetScrollBars(TScrollStyle ScrollBars) = 0;
     virtual void SetWordWrap(bool WordWrap) = 0;
     virtual void SetReadOnly(bool ReadOnly) = 0;
@@ -71,7 +83,7 @@ public:
 // Enter, resize, close).
 std::unique_ptr<TNativeForm> CreateNativeForm(TForm& Form);
 std::unique_ptr<TNativeButton> CreateNativeButton(TButton& Button, TNativeControl& Parent);
-std::unique_ptr<TNativeControl> CreateNativeEdit(TEdit& Edit, TNativeControl& Parent);
+std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit& Edit, TNativeControl& Parent);
 std::unique_ptr<TNativeMemo> CreateNativeMemo(TMemo& Memo, TNativeControl& Parent);
 
 // The window system behind TGuiApplication.

@@ -1,5 +1,7 @@
 #include <platform/gui/StdCtrls.h>
 
+#include <algorithm>
+
 #include <platform/Application.h>
 #include <platform/gui/Forms.h>
 
@@ -54,9 +56,57 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner)
     SetBounds(0, 0, 121, 21);
 }
 
+void TEdit::SetPasswordChar(char16_t Value)
+{
+    FPasswordChar = Value;
+    if (gui::TNativeEdit* Edit = NativeEdit())
+        Edit->SetPasswordChar(FPasswordChar);
+}
+
+Integer TEdit::SelStart() const
+{
+    const gui::TNativeEdit* Edit = NativeEdit();
+    return Edit != nullptr ? Edit->SelStart() : 0;
+}
+
+void TEdit::SetSelStart(Integer Value)
+{
+    if (gui::TNativeEdit* Edit = NativeEdit())
+        Edit->SetCaret(std::clamp<Integer>(Value, 0, static_cast<Integer>(Text().size())));
+}
+
+Integer TEdit::SelLength() const
+{
+    const gui::TNativeEdit* Edit = NativeEdit();
+    return Edit != nullptr ? Edit->SelLength() : 0;
+}
+
+bool TEdit::KeyDown(Word Key, TShiftState Shift)
+{
+    if (!OnKeyDown)
+        return false;
+    try {
+        OnKeyDown(this, Key, Shift);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+    return Key == 0;
+}
+
 std::unique_ptr<gui::TNativeControl> TEdit::CreateNative(gui::TNativeControl* ParentNative)
 {
     return gui::CreateNativeEdit(*this, *ParentNative);
+}
+
+void TEdit::ApplySettings()
+{
+    TWinControl::ApplySettings();
+    NativeEdit()->SetPasswordChar(FPasswordChar);
+}
+
+gui::TNativeEdit* TEdit::NativeEdit() const
+{
+    return static_cast<gui::TNativeEdit*>(Native());
 }
 
 }  // namespace cps

@@ -27,6 +27,8 @@ public:
     Integer SelStart() const override { return FCaret; }
     Integer SelLength() const override { return 0; }
     void SetCaret(Integer Position) override;
+    // A text without a window has no selection to copy.
+    void CopyToClipboard() override {}
     void SetScrollBars(TScrollStyle) override {}
     void SetWordWrap(bool) override {}
     void SetReadOnly(bool) override {}

@@ -14,6 +14,10 @@ void PrepareStandardStreams();
 // The program's arguments as UTF-8, argv[0] included.
 std::vector<std::string> Arguments(int argc, char** argv);
 std::string CurrentDirectory();
+// How the parent asked this program's first window to be shown (Windows: the
+// start-up record's show command, as a number, when it sets one); none
+// where programs start without such a request (Linux).
+std::optional<std::string> StartupShowWindow();
 std::optional<std::string> EnvironmentValue(const std::string& Name);
 // Handles or descriptors beyond the standard three that the program received
 // from its parent, as text (decimal values, ascending).

@@ -7,6 +7,9 @@
 //   Commands:
 //     err TEXT    TEXT as a line on stderr
 //     exit N      ends with exit code N
+//     cwd         "cwd " and its working directory
+//     startup     "show " and how its window was to be shown (a number,
+//                 "default" when not set, "none" on Linux)
 // At end of input it ends with 0.
 #include <string>
 
@@ -62,6 +65,10 @@ int InterpreterMode(const TArguments&)
             EmitLine("bytes:" + Hex(Raw));
             if (Command.rfind("err ", 0) == 0)
                 ErrorLine(Command.substr(4));
+            if (Command == "cwd")
+                EmitLine("cwd " + CurrentDirectory());
+            if (Command == "startup")
+                EmitLine("show " + StartupShowWindow().value_or("none"));
             if (Command.rfind("exit ", 0) == 0)
                 return static_cast<int>(NumberArgument({Command.substr(5)}, 0, 0));
             Prompt();

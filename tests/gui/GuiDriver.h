@@ -16,11 +16,20 @@ namespace guitest {
 void TypeText(TForm& Form, const String& Text);
 // Enter, sent the same way.
 void PressEnter(TForm& Form);
+// One key (a code of the window layer: vkUp, 'C'...) with Shift held.
+void PressKey(TForm& Form, Word Key, TShiftState Shift = {});
+// The text on the system's clipboard; empty when it holds none.
+String ClipboardText();
 
 // The environment variable the program reads its interpreter from, and the
 // value that makes it start the test child's interpreter mode.
 String InterpreterVariable();
 String TestInterpreterValue();
+// A value that names a program that does not exist.
+String MissingInterpreterValue();
+// What the test interpreter's "startup" command shows when it was started
+// hidden ("show none" where a start has no window to hide).
+String HiddenStartReport();
 // The system's own interpreters for the end-to-end tests (as values of
 // InterpreterVariable()), those installed only.
 std::vector<String> SystemInterpreters();

@@ -5,13 +5,24 @@
 #include "GuiDriver.h"
 #include "GuiTest.h"
 #include "Unit1.h"
+#include "support/ProcessIds.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 
 using namespace guitest;
 
 namespace {
 
-class EndToEndTest : public TGuiTest, public ::testing::WithParamInterface<String> {};
+class EndToEndTest : public TGuiTest, public ::testing::WithParamInterface<String> {
+protected:
+    // Sends Command as a person does: typed into an emptied edit, then Enter.
+    void Type(TForm& Form, const String& Command)
+    {
+        PressKey(Form, vkEscape);
+        TypeText(Form, Command);
+        PressEnter(Form);
+    }
+};
 
 // sh and bash: "$ " or "# "; cmd.exe: "C:\>".
 bool IsPrompt(const String& Line)
@@ -47,6 +58,61 @@ TEST_P(EndToEndTest, EchoHelloShowsHelloAndANewPrompt)
         }))
         << ::testing::PrintToString(Lines());
     EXPECT_EQ(Form.Edit1->Text(), u"echo hello");
+}
+
+TEST_P(EndToEndTest, ExitShowsTheInterpretersEndAndALaterCommandIsNotSent)
+{
+    testsupport::TScopedVariable Interpreter(InterpreterVariable(), GetParam());
+    TForm1 Form(nullptr);
+    Form.Show();
+    const auto Lines = [&] { return LinesOf(*Form.Memo1); };
+    ASSERT_TRUE(WaitUntil("the interpreter's prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }))
+        << ::testing::PrintToString(Lines());
+    Type(Form, u"exit 3");
+    const String Ended = TForm1::SInterpreterEnded + u"3";
+    ASSERT_TRUE(WaitUntil("the notice of the interpreter's end", [&] { return Lines().back() == Ended; }))
+        << ::testing::PrintToString(Lines());
+    Type(Form, u"echo late");
+    const auto L = Lines();
+    EXPECT_EQ(L.back(), TForm1::SNotSentEnded);
+    EXPECT_EQ(std::count(L.begin(), L.end(), Ended), 1);
+}
+
+TEST_P(EndToEndTest, ClosingTheWindowEndsTheInterpreterAndEverythingItRuns)
+{
+    testsupport::TScopedVariable Interpreter(InterpreterVariable(), GetParam());
+    auto Form = std::make_unique<TForm1>(nullptr);
+    Form->Show();
+    const auto Lines = [&] { return LinesOf(*Form->Memo1); };
+    ASSERT_TRUE(WaitUntil("the interpreter's prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }))
+        << ::testing::PrintToString(Lines());
+    // A program in front with children of its own: the test child's tree,
+    // whose members print "pid ROLE PID PARENT" and then wait to be killed.
+    Type(*Form, testsupport::ChildCommandLine({u"tree"}));
+    ASSERT_TRUE(WaitUntil("the tree's members", [&] {
+        const auto L = Lines();
+        return std::find(L.begin(), L.end(), u"ready") != L.end();
+    })) << ::testing::PrintToString(Lines());
+    std::vector<testsupport::TProcessById> Processes;
+    Processes.emplace_back(Form->ConsoleProcess1->ProcessInfo().dwProcessId);
+    for (const String& Line : Lines()) {
+        // The root's line may follow the prompt.
+        const auto At = Line.find(u"pid ");
+        if (At == String::npos)
+            continue;
+        const std::string Text(Line.begin() + static_cast<std::ptrdiff_t>(At), Line.end());
+        const auto Id = std::stoul(Text.substr(Text.find(' ', 4) + 1));
+        Processes.emplace_back(static_cast<Cardinal>(Id));
+    }
+    ASSERT_EQ(Processes.size(), 5u) << ::testing::PrintToString(Lines());
+    for (const auto& Process : Processes)
+        ASSERT_TRUE(Process.Opened()) << Process.Id();
+
+    Form.reset();
+    for (const auto& Process : Processes) {
+        EXPECT_TRUE(Process.WaitForEnd()) << "process " << Process.Id() << " outlived the window";
+        Process.Kill();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemInterpreters, EndToEndTest, ::testing::ValuesIn(SystemInterpreters()),

@@ -204,4 +204,125 @@ TEST_F(Form1Test, TypingAndEnterSendTheCommand)
     EXPECT_EQ(Form->Edit1->Text(), u"dir");
 }
 
+// Types Command and Enter, as a person sends it.
+void TypeAndSend(TForm1& Form, const String& Command)
+{
+    PressKey(Form, vkEscape);
+    TypeText(Form, Command);
+    PressEnter(Form);
+}
+
+TEST_F(Form1Test, UpAndDownWalkTheCommandsSentNewestFirstAndEscapeEmptiesTheEdit)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    for (const String Command : {u"one", u"two", u"two", u"three"}) {
+        TypeAndSend(*Form, Command);
+        ASSERT_TRUE(WaitForPromptAfter(BytesLine(StringToAnsi(Command)))) << Dump();
+    }
+    PressKey(*Form, vkEscape);
+    EXPECT_EQ(Form->Edit1->Text(), u"");
+
+    // "two" twice in a row is kept once; Up stops at the oldest, Down at the
+    // line being typed.
+    TypeText(*Form, u"draft");
+    struct TStep {
+        Word Key;
+        String Shown;
+    };
+    const TStep Steps[] = {
+        {vkUp, u"three"}, {vkUp, u"two"},     {vkUp, u"one"},   {vkUp, u"one"},
+        {vkDown, u"two"}, {vkDown, u"three"}, {vkDown, u"draft"}, {vkDown, u"draft"},
+    };
+    for (const TStep& Step : Steps) {
+        PressKey(*Form, Step.Key);
+        EXPECT_EQ(Form->Edit1->Text(), Step.Shown) << (Step.Key == vkUp ? "Up" : "Down");
+    }
+
+    // Typing after a recall edits the recalled text, at its end.
+    PressKey(*Form, vkUp);
+    PressKey(*Form, vkUp);
+    TypeText(*Form, u"!");
+    EXPECT_EQ(Form->Edit1->Text(), u"two!");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("two!"))) << Dump();
+    // The edit keeps what was sent, so Up starts at the one before it.
+    PressKey(*Form, vkUp);
+    EXPECT_EQ(Form->Edit1->Text(), u"three");
+    PressKey(*Form, vkEscape);
+    EXPECT_EQ(Form->Edit1->Text(), u"");
+    PressKey(*Form, vkUp);
+    EXPECT_EQ(Form->Edit1->Text(), u"two!") << "Escape ends the walk";
+}
+
+TEST_F(Form1Test, CtrlCCopiesTheSelectionOfTheEditOrOfTheTextArea)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    TypeAndSend(*Form, u"copied");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("copied"))) << Dump();
+    const auto Before = Lines();
+
+    PressKey(*Form, vkHome, {ssShift});
+    ASSERT_EQ(Form->Edit1->SelLength(), 6);
+    PressKey(*Form, 'C', {ssCtrl});
+    EXPECT_EQ(ClipboardText(), u"copied");
+    EXPECT_EQ(Form->Edit1->Text(), u"copied");
+
+    // The last line of the text area, selected there; Ctrl+C in the edit
+    // then copies it.
+    Form->Memo1->SetFocus();
+    ASSERT_TRUE(WaitUntil("the focus on the text area", [&] { return Form->Memo1->Focused(); }));
+    // The text ends with a line break: the prompt's line is the one above.
+    PressKey(*Form, vkEnd, {ssCtrl});
+    PressKey(*Form, vkUp);
+    PressKey(*Form, vkEnd, {ssShift});
+    ASSERT_EQ(Form->Memo1->SelLength(), static_cast<Integer>(Prompt.size()));
+    Form->Edit1->SetFocus();
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    PressKey(*Form, vkEnd);
+    PressKey(*Form, 'C', {ssCtrl});
+    EXPECT_EQ(ClipboardText(), Prompt);
+    EXPECT_EQ(Lines(), Before) << "copying shows nothing";
+}
+
+TEST_F(Form1Test, TheInterpretersEndIsShownWithItsExitCode)
+{
+    Send(u"exit 3");
+    ASSERT_TRUE(WaitUntil("the interpreter's end", [&] { return Form->ConsoleProcess1->State() == psReady; }));
+    const auto L = Lines();
+    EXPECT_NE(std::find(L.begin(), L.end(), BytesLine("exit 3")), L.end()) << Dump();
+    EXPECT_EQ(L.back(), TForm1::SInterpreterEnded + u"3");
+    EXPECT_EQ(std::count(L.begin(), L.end(), L.back()), 1) << Dump();
+}
+
+TEST_F(Form1Test, TheInterpreterStartsHiddenInTheSystemsRootDirectory)
+{
+    Send(u"cwd");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("cwd"))) << Dump();
+    Send(u"startup");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("startup"))) << Dump();
+    const auto L = Lines();
+    EXPECT_NE(std::find(L.begin(), L.end(), u"cwd " + os::InterpreterDirectory()), L.end()) << Dump();
+    EXPECT_NE(std::find(L.begin(), L.end(), HiddenStartReport()), L.end()) << Dump();
+}
+
+class Form1StartTest : public TGuiTest {};
+
+TEST_F(Form1StartTest, AnInterpreterThatCannotStartIsReportedAndTheWindowStaysUsable)
+{
+    testsupport::TScopedVariable Interpreter(InterpreterVariable(), MissingInterpreterValue());
+    TForm1 Form(nullptr);
+    Form.Show();
+    ASSERT_EQ(Errors.size(), 1u) << "the start's error is shown";
+    EXPECT_EQ(Form.ConsoleProcess1->State(), psReady);
+    EXPECT_EQ(Form.ConsoleProcess1->ProcessInfo().hProcess, 0u) << "nothing runs";
+    EXPECT_TRUE(Form.Memo1->Lines().Count() == 0);
+
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form.Edit1->Focused(); }));
+    TypeAndSend(Form, u"dir");
+    EXPECT_EQ(LinesOf(*Form.Memo1), std::vector<String>{TForm1::SNotSentEnded});
+    PressKey(Form, vkEscape);
+    PressKey(Form, vkUp);
+    EXPECT_EQ(Form.Edit1->Text(), u"dir") << "the history works without an interpreter";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "TextMemo.h"
@@ -102,12 +104,116 @@ public:
     void SetDefault(bool Default) override { FWidget->setDefault(Default); }
 };
 
-class TQtEdit : public TQtControl<QLineEdit, TNativeControl> {
+// The layer's code of a Qt key; 0 for keys the layer does not name.
+Word KeyCodeOf(int Key)
+{
+    if ((Key >= Qt::Key_0 && Key <= Qt::Key_9) || (Key >= Qt::Key_A && Key <= Qt::Key_Z))
+        return static_cast<Word>(Key);  // Qt's codes for them are their ASCII capitals
+    switch (Key) {
+    case Qt::Key_Backspace: return vkBack;
+    case Qt::Key_Tab: return vkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vkReturn;
+    case Qt::Key_Escape: return vkEscape;
+    case Qt::Key_Space: return vkSpace;
+    case Qt::Key_PageUp: return vkPrior;
+    case Qt::Key_PageDown: return vkNext;
+    case Qt::Key_End: return vkEnd;
+    case Qt::Key_Home: return vkHome;
+    case Qt::Key_Left: return vkLeft;
+    case Qt::Key_Up: return vkUp;
+    case Qt::Key_Right: return vkRight;
+    case Qt::Key_Down: return vkDown;
+    case Qt::Key_Delete: return vkDelete;
+    default: return 0;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers)
+{
+    TShiftState Shift;
+    if (Modifiers & Qt::ShiftModifier)
+        Shift.Include(ssShift);
+    if (Modifiers & Qt::AltModifier)
+        Shift.Include(ssAlt);
+    if (Modifiers & Qt::ControlModifier)
+        Shift.Include(ssCtrl);
+    return Shift;
+}
+
+// The style that draws a password edit's characters as PasswordChar; one per
+// character, never destroyed (widgets do not own their styles, and Qt's own
+// globals outlive static objects).
+QStyle* PasswordStyle(char16_t PasswordChar)
+{
+    class TPasswordStyle : public QProxyStyle {
+    public:
+        explicit TPasswordStyle(char16_t Character) : FCharacter(Character) {}
+        int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                      QStyleHintReturn* Return) const override
+        {
+            if (Hint == SH_LineEdit_PasswordCharacter)
+                return FCharacter;
+            return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+        }
+
+    private:
+        char16_t FCharacter;
+    };
+    static std::unordered_map<char16_t, QStyle*> Styles;
+    QStyle*& Style = Styles[PasswordChar];
+    if (Style == nullptr)
+        Style = new TPasswordStyle(PasswordChar);
+    return Style;
+}
+
+// A line edit that offers each key to its TEdit first.
+class TEditWidget : public QLineEdit {
 public:
-    explicit TQtEdit(QWidget* Parent) : TQtControl(new QLineEdit(Parent), QPalette::Base) {}
+    TEditWidget(TEdit& Edit, QWidget* Parent) : QLineEdit(Parent), FEdit(Edit) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        const Word Key = KeyCodeOf(Event->key());
+        if (Key != 0 && FEdit.KeyDown(Key, ShiftOf(Event->modifiers()))) {
+            Event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(Event);
+    }
+
+private:
+    TEdit& FEdit;
+};
+
+class TQtEdit : public TQtControl<TEditWidget, TNativeEdit> {
+public:
+    TQtEdit(TEdit& Edit, QWidget* Parent) : TQtControl(new TEditWidget(Edit, Parent), QPalette::Base) {}
 
     void SetText(const String& Text) override { FWidget->setText(ToQString(Text)); }
     String Text() const override { return FromQString(FWidget->text()); }
+
+    void SetPasswordChar(char16_t PasswordChar) override
+    {
+        // The edit takes its password character from its style when the echo
+        // mode is set.
+        FWidget->setEchoMode(QLineEdit::Normal);
+        if (PasswordChar == 0)
+            return;
+        FWidget->setStyle(PasswordStyle(PasswordChar));
+        FWidget->setEchoMode(QLineEdit::Password);
+    }
+    Integer SelStart() const override
+    {
+        return FWidget->hasSelectedText() ? FWidget->selectionStart() : FWidget->cursorPosition();
+    }
+    Integer SelLength() const override { return static_cast<Integer>(FWidget->selectedText().size()); }
+    void SetCaret(Integer Position) override
+    {
+        FWidget->deselect();
+        FWidget->setCursorPosition(Position);
+    }
 };
 
 class TQtMemo;
@@ -211,6 +317,11 @@ public:
         FWidget->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     }
     void SetReadOnly(bool ReadOnly) override { FWidget->setReadOnly(ReadOnly); }
+    void CopyToClipboard() override
+    {
+        if (SelLength() > 0)
+            FWidget->copy();
+    }
 
     void FinishTurn()
     {
@@ -293,9 +404,9 @@ std::unique_ptr<TNativeButton> CreateNativeButton(TButton& Button, TNativeContro
     return std::make_unique<TQtButton>(Button, ContainerOf(Parent));
 }
 
-std::unique_ptr<TNativeControl> CreateNativeEdit(TEdit&, TNativeControl& Parent)
+std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit& Edit, TNativeControl& Parent)
 {
-    return std::make_unique<TQtEdit>(ContainerOf(Parent));
+    return std::make_unique<TQtEdit>(Edit, ContainerOf(Parent));
 }
 
 std::unique_ptr<TNativeMemo> CreateNativeMemo(TMemo&, TNativeControl& Parent)

@@ -113,6 +113,8 @@ public:
 
     void SetReadOnly(bool ReadOnly) override { SendMessageW(Handle(), EM_SETREADONLY, ReadOnly, 0); }
 
+    void CopyToClipboard() override { SendMessageW(Handle(), WM_COPY, 0, 0); }
+
     void Command(WORD Code) override
     {
         // The user changed the text in the window: take it over.

@@ -15,6 +15,11 @@ String InterpreterDirectory();
 // What ends a command line for it: CR LF on Windows; LF on Linux, where a
 // shell would take the CR for part of the command's last word.
 AnsiString InterpreterLineEnd();
+
+// How a person ends the input of the program in front at this system's
+// console: Ctrl+D on an empty line (Linux), Ctrl+Z and then Enter (Windows).
+enum TEndOfInputKey { ekCtrlD, ekCtrlZ };
+TEndOfInputKey InterpreterEndOfInputKey();
 }  // namespace os
 
 }  // namespace cps

@@ -10,6 +10,7 @@ namespace cps {
 
 using Cardinal = std::uint32_t;  // 32-bit unsigned
 using Integer = std::int32_t;    // 32-bit signed
+using Word = std::uint16_t;      // 16-bit unsigned
 using Boolean = bool;
 
 // Text is UTF-16; bytes in the system's ANSI code page are a separate type so

@@ -41,6 +41,11 @@ AnsiString InterpreterLineEnd()
     return "\n";
 }
 
+TEndOfInputKey InterpreterEndOfInputKey()
+{
+    return ekCtrlD;
+}
+
 }  // namespace os
 
 }  // namespace cps

@@ -20,6 +20,11 @@ AnsiString InterpreterLineEnd()
     return "\r\n";
 }
 
+TEndOfInputKey InterpreterEndOfInputKey()
+{
+    return ekCtrlZ;
+}
+
 }  // namespace os
 
 }  // namespace cps

@@ -31,6 +31,11 @@ std::vector<std::string> Arguments(int argc, char** argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
+std::optional<std::string> StartupShowWindow()
+{
+    return std::nullopt;
+}
+
 std::string CurrentDirectory()
 {
     std::string Directory(4096, '\0');

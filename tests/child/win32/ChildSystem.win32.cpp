@@ -82,6 +82,16 @@ std::vector<std::string> Arguments(int, char**)
     return Result;
 }
 
+std::optional<std::string> StartupShowWindow()
+{
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    GetStartupInfoW(&Startup);
+    if (!(Startup.dwFlags & STARTF_USESHOWWINDOW))
+        return "default";
+    return std::to_string(Startup.wShowWindow);
+}
+
 std::string CurrentDirectory()
 {
     wchar_t Directory[MAX_PATH * 4];

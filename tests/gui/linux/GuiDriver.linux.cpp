@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWidget>
 
@@ -47,6 +48,39 @@ void PressEnter(TForm& Form)
     QTest::keyClick(&FocusedWidget(Form), Qt::Key_Return);
 }
 
+void PressKey(TForm& Form, Word Key, TShiftState Shift)
+{
+    Qt::KeyboardModifiers Modifiers;
+    if (Shift.Contains(ssShift))
+        Modifiers |= Qt::ShiftModifier;
+    if (Shift.Contains(ssAlt))
+        Modifiers |= Qt::AltModifier;
+    if (Shift.Contains(ssCtrl))
+        Modifiers |= Qt::ControlModifier;
+    Qt::Key QtKey;
+    switch (Key) {
+    case vkReturn: QtKey = Qt::Key_Return; break;
+    case vkEscape: QtKey = Qt::Key_Escape; break;
+    case vkUp: QtKey = Qt::Key_Up; break;
+    case vkDown: QtKey = Qt::Key_Down; break;
+    case vkLeft: QtKey = Qt::Key_Left; break;
+    case vkRight: QtKey = Qt::Key_Right; break;
+    case vkHome: QtKey = Qt::Key_Home; break;
+    case vkEnd: QtKey = Qt::Key_End; break;
+    case vkBack: QtKey = Qt::Key_Backspace; break;
+    default:
+        // Letters and digits: Qt's codes are their ASCII capitals.
+        QtKey = static_cast<Qt::Key>(Key);
+        break;
+    }
+    QTest::keyClick(&FocusedWidget(Form), QtKey, Modifiers);
+}
+
+String ClipboardText()
+{
+    return QApplication::clipboard()->text().toStdU16String();
+}
+
 String InterpreterVariable()
 {
     return u"SHELL";
@@ -57,6 +91,16 @@ String TestInterpreterValue()
     // The program runs SHELL with -i, which the test child takes for its
     // interpreter mode.
     return testsupport::ChildPath();
+}
+
+String MissingInterpreterValue()
+{
+    return u"/nonexistent/interpreter";
+}
+
+String HiddenStartReport()
+{
+    return u"show none";
 }
 
 std::vector<String> SystemInterpreters()

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "support/TestChild.h"
@@ -39,6 +41,42 @@ void PressEnter(TForm& Form)
     Application->ProcessMessages();
 }
 
+void PressKey(TForm& Form, Word Key, TShiftState Shift)
+{
+    // Posted keys do not change the keyboard's state, which the window (and
+    // the making of characters) reads the modifiers from: it is set for the
+    // time the key is handled.
+    BYTE Saved[256];
+    GetKeyboardState(Saved);
+    BYTE Held[256];
+    std::copy(std::begin(Saved), std::end(Saved), std::begin(Held));
+    const auto Hold = [&](int VirtualKey, bool Down) { Held[VirtualKey] = Down ? 0x80 : 0; };
+    Hold(VK_SHIFT, Shift.Contains(ssShift));
+    Hold(VK_MENU, Shift.Contains(ssAlt));
+    Hold(VK_CONTROL, Shift.Contains(ssCtrl));
+    Hold(VK_LCONTROL, Shift.Contains(ssCtrl));
+    SetKeyboardState(Held);
+    // The layer's codes are the virtual keys.
+    testsupport::win32::PostKey(FocusedWindow(Form), Key);
+    Application->ProcessMessages();
+    SetKeyboardState(Saved);
+}
+
+String ClipboardText()
+{
+    String Text;
+    if (!OpenClipboard(nullptr))
+        return Text;
+    if (const HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* Chars = static_cast<const char16_t*>(GlobalLock(Data))) {
+            Text = Chars;
+            GlobalUnlock(Data);
+        }
+    }
+    CloseClipboard();
+    return Text;
+}
+
 String InterpreterVariable()
 {
     return u"COMSPEC";
@@ -47,6 +85,17 @@ String InterpreterVariable()
 String TestInterpreterValue()
 {
     return testsupport::ChildCommandLine({u"interpreter"});
+}
+
+String MissingInterpreterValue()
+{
+    return u"C:\\nonexistent\\interpreter.exe";
+}
+
+String HiddenStartReport()
+{
+    // SW_HIDE
+    return u"show 0";
 }
 
 std::vector<String> SystemInterpreters()

@@ -8,8 +8,31 @@
 namespace cps {
 
 namespace gui {
+class TNativeEdit;
 class TNativeMemo;
 }
+
+// Keys as the layer reports them: the system-neutral codes below, a letter or
+// digit key by its capital letter or digit ('C' for C and c).
+constexpr Word vkBack = 0x08;
+constexpr Word vkTab = 0x09;
+constexpr Word vkReturn = 0x0D;
+constexpr Word vkEscape = 0x1B;
+constexpr Word vkSpace = 0x20;
+constexpr Word vkPrior = 0x21;
+constexpr Word vkNext = 0x22;
+constexpr Word vkEnd = 0x23;
+constexpr Word vkHome = 0x24;
+constexpr Word vkLeft = 0x25;
+constexpr Word vkUp = 0x26;
+constexpr Word vkRight = 0x27;
+constexpr Word vkDown = 0x28;
+constexpr Word vkDelete = 0x2E;
+
+enum TShiftKey { ssShift, ssAlt, ssCtrl };
+using TShiftState = TSet<TShiftKey>;
+// Key: the key pressed; a handler that sets it to 0 takes the key.
+using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 
 class TButton : public TWinControl {
 public:
@@ -41,8 +64,33 @@ class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* AOwner);
 
+    // Shown in place of every character of the text (a password's dots);
+    // 0 shows the text itself. While it is set the text cannot be copied.
+    char16_t PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(char16_t Value);
+
+    // The caret / selection start in characters; setting it empties the
+    // selection (clamped to the text).
+    Integer SelStart() const;
+    void SetSelStart(Integer Value);
+    Integer SelLength() const;
+
+    // Raised for each key pressed while the edit has the focus, before the
+    // edit (or the form, for Enter) acts on it. A handler that sets Key to 0
+    // takes the key: nothing else sees it, nor the character it would type.
+    // An exception from the handler goes to the application's handler.
+    TKeyEvent OnKeyDown;
+    // Called by the backend; true when the handler took the key.
+    bool KeyDown(Word Key, TShiftState Shift);
+
 protected:
     std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
+    void ApplySettings() override;
+
+private:
+    gui::TNativeEdit* NativeEdit() const;
+
+    char16_t FPasswordChar = 0;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -94,6 +142,8 @@ public:
     Integer SelStart() const;
     void SetSelStart(Integer Value);
     Integer SelLength() const;
+    // Puts the selected text on the clipboard (nothing without a selection).
+    void CopyToClipboard();
 
 protected:
     std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
