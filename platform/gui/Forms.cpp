@@ -105,6 +105,12 @@ void TForm::ClientResized(Integer AWidth, Integer AHeight)
     if (AWidth == Width() && AHeight == Height())
         return;
     gui::TLayout::Resize(*this, AWidth, AHeight);
+    try {
+        if (OnResize)
+            OnResize(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
 }
 
 void TForm::CloseRequested()

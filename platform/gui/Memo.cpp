@@ -107,6 +107,8 @@ Integer TMemo::SelLength() const { return NativeMemo().SelLength(); }
 
 void TMemo::CopyToClipboard() { NativeMemo().CopyToClipboard(); }
 
+TTextCells TMemo::VisibleCells() const { return NativeMemo().VisibleCells(); }
+
 std::unique_ptr<gui::TNativeControl> TMemo::CreateNative(gui::TNativeControl* ParentNative)
 {
     if (ParentNative == nullptr)

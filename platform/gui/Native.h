@@ -63,6 +63,7 @@ public:
     // Moves the caret (empty selection) and scrolls it into view.
     virtual void SetCaret(Integer Position) = 0;
     virtual void CopyToClipboard() = 0;
+    virtual TTextCells VisibleCells() const = 0;
     virtual void SetScrollBars(TScrollStyle ScrollBars) = 0;
     virtual void SetWordWrap(bool WordWrap) = 0;
     virtual void SetReadOnly(bool ReadOnly) = 0;

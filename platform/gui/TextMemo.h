@@ -29,6 +29,8 @@ public:
     void SetCaret(Integer Position) override;
     // A text without a window has no selection to copy.
     void CopyToClipboard() override {}
+    // Nothing is visible without a window.
+    TTextCells VisibleCells() const override { return {}; }
     void SetScrollBars(TScrollStyle) override {}
     void SetWordWrap(bool) override {}
     void SetReadOnly(bool) override {}

@@ -20,6 +20,8 @@ void PressEnter(TForm& Form);
 void PressKey(TForm& Form, Word Key, TShiftState Shift = {});
 // The text on the system's clipboard; empty when it holds none.
 String ClipboardText();
+// What the focused edit of Form shows (a password's dots for a hidden text).
+String FocusedEditDisplay(TForm& Form);
 
 // The environment variable the program reads its interpreter from, and the
 // value that makes it start the test child's interpreter mode.

@@ -275,4 +275,99 @@ TEST_F(FormTest, TextsAndFontsReachTheControls)
     EXPECT_EQ(Memo->Font().Height(), -16) << "one with its own keeps it";
 }
 
+TEST_F(FormTest, TheEditOffersEachKeyToItsHandlerFirst)
+{
+    Button->SetDefault(true);
+    struct TPress {
+        Word Key;
+        TShiftState Shift;
+    };
+    std::vector<TPress> Pressed;
+    bool Take = false;
+    Edit->OnKeyDown = [&](TObject* Sender, Word& Key, TShiftState Shift) {
+        EXPECT_EQ(Sender, Edit);
+        Pressed.push_back({Key, Shift});
+        if (Take)
+            Key = 0;
+    };
+    ShowWithFocusOn(Edit);
+    struct TCase {
+        Word Key;
+        TShiftState Shift;
+        bool Take;
+        String TextAfter;
+        int ClicksAfter;
+    };
+    const TCase Cases[] = {
+        {'X', {}, false, u"x", 0},          // left: the edit types it
+        {'Y', {}, true, u"x", 0},           // taken: its character is gone too
+        {'Z', {}, false, u"xz", 0},
+        {vkHome, {ssShift}, true, u"xz", 0},
+        {vkReturn, {}, true, u"xz", 0},     // taken: no default button
+        {vkReturn, {}, false, u"xz", 1},    // left: the form clicks it
+        {vkEscape, {}, false, u"xz", 1},
+        {'C', {ssCtrl}, true, u"xz", 1},
+        {vkUp, {}, false, u"xz", 1},
+        {vkLeft, {}, true, u"xz", 1},
+    };
+    for (const TCase& Case : Cases) {
+        Take = Case.Take;
+        Pressed.clear();
+        PressKey(*Form, Case.Key, Case.Shift);
+        ASSERT_EQ(Pressed.size(), 1u) << "key " << Case.Key;
+        EXPECT_EQ(Pressed[0].Key, Case.Key);
+        EXPECT_EQ(Pressed[0].Shift, Case.Shift) << "key " << Case.Key;
+        EXPECT_EQ(Edit->Text(), Case.TextAfter) << "key " << Case.Key;
+        EXPECT_EQ(Clicks, Case.ClicksAfter) << "key " << Case.Key;
+    }
+    // Left taken: the caret stayed at the end.
+    EXPECT_EQ(Edit->SelStart(), 2);
+}
+
+TEST_F(FormTest, APasswordCharShowsInPlaceOfTheTextWhichStaysAsTyped)
+{
+    ShowWithFocusOn(Edit);
+    TypeText(*Form, u"open");
+    EXPECT_EQ(FocusedEditDisplay(*Form), u"open");
+    Edit->SetPasswordChar(u'\u25CF');
+    TypeText(*Form, u"!");
+    EXPECT_EQ(Edit->Text(), u"open!");
+    EXPECT_EQ(FocusedEditDisplay(*Form), u"\u25CF\u25CF\u25CF\u25CF\u25CF");
+    EXPECT_EQ(Edit->PasswordChar(), u'\u25CF');
+    Edit->SetPasswordChar(0);
+    EXPECT_EQ(FocusedEditDisplay(*Form), u"open!");
+    Edit->SetSelStart(2);
+    TypeText(*Form, u"_");
+    EXPECT_EQ(Edit->Text(), u"op_en!") << "SetSelStart moves the caret";
+}
+
+TEST_F(FormTest, TheMemosVisibleCellsFollowItsSizeAndFont)
+{
+    Memo->SetScrollBars(ssBoth);
+    Memo->Font().SetName(u"Courier New");
+    Memo->Font().SetPitch(fpFixed);
+    Memo->Font().SetSize(12);
+    Form->Show();
+    int Resized = 0;
+    Form->OnResize = [&](TObject*) {
+        ++Resized;
+        EXPECT_EQ(Memo->Width(), Form->Width()) << "raised once the controls are placed";
+    };
+    Form->ClientResized(420, 233);
+    const TTextCells Small = Memo->VisibleCells();
+    Form->ClientResized(820, 433);
+    const TTextCells Large = Memo->VisibleCells();
+    EXPECT_EQ(Resized, 2);
+    // 400 more pixels are about 40 characters of 10 pixels and 20 lines of
+    // about 19 (12 points at 96 dpi).
+    EXPECT_GE(Small.Columns, 20);
+    EXPECT_GE(Small.Rows, 5);
+    EXPECT_NEAR(Large.Columns - Small.Columns, 40, 8);
+    EXPECT_NEAR(Large.Rows - Small.Rows, 200 / 19, 3);
+    Memo->Font().SetSize(24);
+    const TTextCells Bigger = Memo->VisibleCells();
+    EXPECT_NEAR(Bigger.Columns, Large.Columns / 2, 3);
+    EXPECT_NEAR(Bigger.Rows, Large.Rows / 2, 2);
+}
+
 }  // namespace

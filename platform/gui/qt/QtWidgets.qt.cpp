@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -321,6 +322,22 @@ public:
     {
         if (SelLength() > 0)
             FWidget->copy();
+    }
+    TTextCells VisibleCells() const override
+    {
+        // From the widget's own size, which is set at once, rather than its
+        // viewport's, which follows only once the widget is laid out.
+        const QFontMetrics Metrics(FWidget->font());
+        const int ScrollBar = FWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FWidget.data());
+        const int Margin = 2 * static_cast<int>(Document().documentMargin());
+        int Width = FWidget->contentsRect().width() - Margin;
+        int Height = FWidget->contentsRect().height() - Margin;
+        if (FWidget->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            Width -= ScrollBar;
+        if (FWidget->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            Height -= ScrollBar;
+        return {std::max(Width / std::max(Metrics.horizontalAdvance(QLatin1Char('M')), 1), 1),
+                std::max(Height / std::max(Metrics.lineSpacing(), 1), 1)};
     }
 
     void FinishTurn()

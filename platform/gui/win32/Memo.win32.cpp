@@ -115,6 +115,25 @@ public:
 
     void CopyToClipboard() override { SendMessageW(Handle(), WM_COPY, 0, 0); }
 
+    TTextCells VisibleCells() const override
+    {
+        // The control's formatting rectangle, in lines as high as its font's
+        // characters.
+        RECT Area{};
+        CallWindowProcW(FOriginalProc, Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+        TEXTMETRICW Metrics{};
+        if (const HDC Dc = GetDC(Handle())) {
+            const HGDIOBJ Old = SelectObject(Dc, WindowFont() ? WindowFont() : GetStockObject(SYSTEM_FONT));
+            GetTextMetricsW(Dc, &Metrics);
+            SelectObject(Dc, Old);
+            ReleaseDC(Handle(), Dc);
+        }
+        const LONG Width = std::max<LONG>(Metrics.tmAveCharWidth, 1);
+        const LONG Height = std::max<LONG>(Metrics.tmHeight, 1);
+        return {std::max<Integer>((Area.right - Area.left) / Width, 1),
+                std::max<Integer>((Area.bottom - Area.top) / Height, 1)};
+    }
+
     void Command(WORD Code) override
     {
         // The user changed the text in the window: take it over.

@@ -54,6 +54,8 @@ protected:
     bool WindowFocused() const;
 
     HBRUSH BackgroundBrush() const { return FBrush; }
+    // The font the window draws with; nullptr before SetWindowFont.
+    HFONT WindowFont() const { return FFont; }
 
 private:
     void ReleaseBrush();

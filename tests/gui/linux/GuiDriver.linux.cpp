@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -79,6 +80,14 @@ void PressKey(TForm& Form, Word Key, TShiftState Shift)
 String ClipboardText()
 {
     return QApplication::clipboard()->text().toStdU16String();
+}
+
+String FocusedEditDisplay(TForm& Form)
+{
+    auto* Edit = qobject_cast<QLineEdit*>(&FocusedWidget(Form));
+    if (Edit == nullptr)
+        throw std::runtime_error("the focus is not on an edit");
+    return Edit->displayText().toStdU16String();
 }
 
 String InterpreterVariable()

@@ -77,6 +77,19 @@ String ClipboardText()
     return Text;
 }
 
+String FocusedEditDisplay(TForm& Form)
+{
+    const HWND Edit = FocusedWindow(Form);
+    const int Length = GetWindowTextLengthW(Edit);
+    String Text(static_cast<std::size_t>(Length) + 1, u'\0');
+    Text.resize(static_cast<std::size_t>(
+        std::max(GetWindowTextW(Edit, reinterpret_cast<wchar_t*>(Text.data()), Length + 1), 0)));
+    // The control draws each character of a hidden text as its password character.
+    if (const auto PasswordChar = static_cast<char16_t>(SendMessageW(Edit, EM_GETPASSWORDCHAR, 0, 0)))
+        return String(Text.size(), PasswordChar);
+    return Text;
+}
+
 String InterpreterVariable()
 {
     return u"COMSPEC";

@@ -46,6 +46,9 @@ public:
     // Raised each time the window is shown; exceptions go to the
     // application's handler.
     TNotifyEvent OnShow;
+    // Raised after the window system resized the client area and the
+    // controls were placed in it; exceptions go to the application's handler.
+    TNotifyEvent OnResize;
 
     // Called by the backend. Enter that no control used: clicks the default
     // button; true when there was one to click.

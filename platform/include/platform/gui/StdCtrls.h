@@ -95,6 +95,14 @@ private:
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// A text area's size in characters of its font: how many fit in one line of
+// what is visible, and how many lines are visible (each at least 1).
+struct TTextCells {
+    Integer Columns = 1;
+    Integer Rows = 1;
+    bool operator==(const TTextCells&) const = default;
+};
+
 class TMemo;
 
 // A memo's text seen as lines. The line count is the control's own: a
@@ -144,6 +152,9 @@ public:
     Integer SelLength() const;
     // Puts the selected text on the clipboard (nothing without a selection).
     void CopyToClipboard();
+    // The visible text area in characters of the memo's font (a fixed-pitch
+    // one: a variable font is measured by its widest letter, M).
+    TTextCells VisibleCells() const;
 
 protected:
     std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;
