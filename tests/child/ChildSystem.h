@@ -22,6 +22,9 @@ std::optional<std::string> EnvironmentValue(const std::string& Name);
 // Handles or descriptors beyond the standard three that the program received
 // from its parent, as text (decimal values, ascending).
 std::vector<std::string> InheritedHandles();
+// Standard input in the C runtime's text mode, as a console program reads
+// it (Windows: CR LF becomes LF, and a Ctrl+Z ends the input; Linux: as is).
+void TextStandardInput();
 // Blocking read of up to Size bytes from standard input; 0 at end of input.
 std::size_t ReadStandardInput(char* Buffer, std::size_t Size);
 void PauseMilliseconds(unsigned long Milliseconds);

@@ -15,6 +15,7 @@ int ColourMode(const TArguments& Args);
 int RawMode(const TArguments& Args);
 int EchoMode(const TArguments& Args);
 int WaitStdinMode(const TArguments& Args);
+int ReadLinesMode(const TArguments& Args);
 int ReportMode(const TArguments& Args, const std::vector<std::string>& Argv);
 int TreeMode(const TArguments& Args);
 int TreeNodeMode(const TArguments& Args);

@@ -185,4 +185,20 @@ int ConsoleMode(const TArguments&)
     return 0;
 }
 
+int ReadLinesMode(const TArguments&)
+{
+    TextStandardInput();
+    std::size_t Count = 0;
+    char Line[4096];
+    while (std::fgets(Line, sizeof Line, stdin) != nullptr) {
+        std::string Text(Line);
+        while (!Text.empty() && (Text.back() == '\n' || Text.back() == '\r'))
+            Text.pop_back();
+        EmitLine("line: " + Text);
+        ++Count;
+    }
+    EmitLine("end of input after " + std::to_string(Count) + " lines");
+    return 0;
+}
+
 }  // namespace child

@@ -17,6 +17,9 @@
 //                                      handles (see ReportMode.cpp)
 //   crash                              dies of an access violation
 //   wait-stdin [CODE]                  reads stdin until its end, exits CODE
+//   read-lines                         reads text lines as a console program
+//                                      does: "line: TEXT" for each, then "end
+//                                      of input after N lines"
 //   sleep                              waits until killed
 //   tree                               starts a small process tree (TreeMode.cpp)
 //   interpreter (or -i)                a small command interpreter with a
@@ -64,6 +67,8 @@ int main(int argc, char** argv)
         child::Crash();
     if (Mode == "wait-stdin")
         return child::WaitStdinMode(Args);
+    if (Mode == "read-lines")
+        return child::ReadLinesMode(Args);
     if (Mode == "sleep")
         child::WaitUntilKilled();
     if (Mode == "tree")

@@ -307,7 +307,7 @@ TEST_F(FormTest, TheEditOffersEachKeyToItsHandlerFirst)
         {vkReturn, {}, false, u"xz", 1},    // left: the form clicks it
         {vkEscape, {}, false, u"xz", 1},
         {'C', {ssCtrl}, true, u"xz", 1},
-        {vkUp, {}, false, u"xz", 1},
+        {vkUp, {}, true, u"xz", 1},
         {vkLeft, {}, true, u"xz", 1},
     };
     for (const TCase& Case : Cases) {

@@ -2,6 +2,8 @@
 // system's own interpreter, with real key presses.
 #include <algorithm>
 
+#include <platform/Interpreter.h>
+
 #include "GuiDriver.h"
 #include "GuiTest.h"
 #include "Unit1.h"
@@ -113,6 +115,45 @@ TEST_P(EndToEndTest, ClosingTheWindowEndsTheInterpreterAndEverythingItRuns)
         EXPECT_TRUE(Process.WaitForEnd()) << "process " << Process.Id() << " outlived the window";
         Process.Kill();
     }
+}
+
+TEST_P(EndToEndTest, TheEndOfInputKeysEndTheProgramInFrontAndTheInterpreterGoesOn)
+{
+    testsupport::TScopedVariable Interpreter(InterpreterVariable(), GetParam());
+    TForm1 Form(nullptr);
+    Form.Show();
+    const auto Lines = [&] { return LinesOf(*Form.Memo1); };
+    const auto Shows = [&](const String& Text) {
+        const auto L = Lines();
+        return std::any_of(L.begin(), L.end(), [&](const String& Line) { return Line.ends_with(Text); });
+    };
+    ASSERT_TRUE(WaitUntil("the interpreter's prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }))
+        << ::testing::PrintToString(Lines());
+    // A program that reads lines until the end of its input.
+    Type(Form, testsupport::ChildCommandLine({u"read-lines"}));
+    Type(Form, u"abc");
+    ASSERT_TRUE(WaitUntil("the line read", [&] { return Shows(u"line: abc"); })) << ::testing::PrintToString(Lines());
+    PressKey(Form, vkEscape);
+    if (os::InterpreterEndOfInputKey() == os::ekCtrlD) {
+        PressKey(Form, 'D', {ssCtrl});
+    } else {
+        PressKey(Form, 'Z', {ssCtrl});
+        EXPECT_EQ(Form.Edit1->Text(), TForm1::SEndOfInputMark);
+        PressEnter(Form);
+    }
+    ASSERT_TRUE(WaitUntil("the end of the program's input", [&] { return Shows(u"end of input after 1 lines"); }))
+        << ::testing::PrintToString(Lines());
+    Type(Form, u"echo still here");
+    // The answer, not the echo of the command (the answer follows the
+    // prompt where the interpreter does not echo).
+    ASSERT_TRUE(WaitUntil("the interpreter's answer", [&] {
+        const auto L = Lines();
+        return std::any_of(L.begin(), L.end(), [](const String& Line) {
+            return Line.ends_with(u"still here") && Line.find(u"echo") == String::npos;
+        });
+    }))
+        << ::testing::PrintToString(Lines());
+    EXPECT_EQ(Form.ConsoleProcess1->State(), psWaiting);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemInterpreters, EndToEndTest, ::testing::ValuesIn(SystemInterpreters()),

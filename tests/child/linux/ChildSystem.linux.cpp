@@ -75,6 +75,8 @@ std::vector<std::string> InheritedHandles()
     return Result;
 }
 
+void TextStandardInput() {}
+
 std::size_t ReadStandardInput(char* Buffer, std::size_t Size)
 {
     for (;;) {

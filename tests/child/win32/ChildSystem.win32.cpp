@@ -142,6 +142,11 @@ std::vector<std::string> InheritedHandles()
     return Result;
 }
 
+void TextStandardInput()
+{
+    _setmode(_fileno(stdin), _O_TEXT);
+}
+
 std::size_t ReadStandardInput(char* Buffer, std::size_t Size)
 {
     DWORD Count = 0;
