@@ -14,7 +14,7 @@ const String TForm1::SNotSentEnded = u"command not sent: the interpreter has end
 const String TForm1::SNotSentQueueFull = u"command not sent: input queue full";
 const String TForm1::SInterpreterEnded = u"the interpreter has ended with exit code ";
 const String TForm1::SEndOfInputMark = u"^Z";
-const String TForm1::SCannotInterrupt = u"cannot interrupt: the interpreter's input is a pipe";
+const String TForm1::SCannotInterrupt = u"cannot interrupt the program now";
 
 namespace {
 
@@ -165,8 +165,6 @@ void TForm1::Edit1KeyDown(TObject*, Word& Key, TShiftState Shift)
             Memo1->CopyToClipboard();
         else
             Interrupt();
-    } else if (Ctrl && Key == 'D' && os::InterpreterEndOfInputKey() == os::ekCtrlD && Edit1->Text().empty()) {
-        EndOfInput();
     } else if (Ctrl && Key == 'Z' && os::InterpreterEndOfInputKey() == os::ekCtrlZ) {
         // Shown as a console shows it; Enter sends the line.
         const String Text = Edit1->Text();
@@ -239,11 +237,10 @@ void TForm1::ReportNotSent()
 
 void TForm1::Interrupt()
 {
+    // On pipes the interpreter shares this program's process group (Linux)
+    // or has a console this program cannot reach into: nothing to interrupt
+    // it through.
     AddNotice(SCannotInterrupt);
-}
-
-void TForm1::EndOfInput()
-{
 }
 
 void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)

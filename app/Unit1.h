@@ -2,8 +2,7 @@
 // prints, and a one-line edit whose text is sent to it on Enter. The edit
 // keeps the commands sent in this window (Up and Down walk them), and its
 // keys reach the program in front as at a console: Ctrl+C interrupts it,
-// Ctrl+D on an empty line (Linux) or Ctrl+Z then Enter (Windows) ends its
-// input.
+// Ctrl+Z then Enter (Windows) ends its input.
 #pragma once
 
 #include <vector>
@@ -42,9 +41,8 @@ private:
     // Rings the bell and shows why the command was not sent, on a line of
     // its own below the interpreter's output.
     void ReportNotSent();
-    // Ctrl+C and end of input for the program in front.
+    // Ctrl+C for the program in front.
     void Interrupt();
-    void EndOfInput();
     // A line of the window's own below the interpreter's output.
     void AddNotice(const cps::String& Text);
     void ScrollToEnd();

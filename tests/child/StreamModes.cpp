@@ -188,6 +188,7 @@ int ConsoleMode(const TArguments&)
 int ReadLinesMode(const TArguments&)
 {
     TextStandardInput();
+    EmitLine("reading lines");
     std::size_t Count = 0;
     char Line[4096];
     while (std::fgets(Line, sizeof Line, stdin) != nullptr) {

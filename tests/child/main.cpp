@@ -17,9 +17,10 @@
 //                                      handles (see ReportMode.cpp)
 //   crash                              dies of an access violation
 //   wait-stdin [CODE]                  reads stdin until its end, exits CODE
-//   read-lines                         reads text lines as a console program
-//                                      does: "line: TEXT" for each, then "end
-//                                      of input after N lines"
+//   read-lines                         "reading lines", then reads text lines
+//                                      as a console program does: "line: TEXT"
+//                                      for each, then "end of input after N
+//                                      lines"
 //   sleep                              waits until killed
 //   tree                               starts a small process tree (TreeMode.cpp)
 //   interpreter (or -i)                a small command interpreter with a

@@ -119,6 +119,8 @@ TEST_P(EndToEndTest, ClosingTheWindowEndsTheInterpreterAndEverythingItRuns)
 
 TEST_P(EndToEndTest, TheEndOfInputKeysEndTheProgramInFrontAndTheInterpreterGoesOn)
 {
+    if (os::InterpreterEndOfInputKey() == os::ekCtrlD)
+        GTEST_SKIP() << "Ctrl+D ends the input of a program on a terminal, which the interpreter does not run on yet";
     testsupport::TScopedVariable Interpreter(InterpreterVariable(), GetParam());
     TForm1 Form(nullptr);
     Form.Show();
@@ -129,8 +131,10 @@ TEST_P(EndToEndTest, TheEndOfInputKeysEndTheProgramInFrontAndTheInterpreterGoesO
     };
     ASSERT_TRUE(WaitUntil("the interpreter's prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }))
         << ::testing::PrintToString(Lines());
-    // A program that reads lines until the end of its input.
+    // A program that reads lines until the end of its input; a person types
+    // once it is there.
     Type(Form, testsupport::ChildCommandLine({u"read-lines"}));
+    ASSERT_TRUE(WaitUntil("the program", [&] { return Shows(u"reading lines"); })) << ::testing::PrintToString(Lines());
     Type(Form, u"abc");
     ASSERT_TRUE(WaitUntil("the line read", [&] { return Shows(u"line: abc"); })) << ::testing::PrintToString(Lines());
     PressKey(Form, vkEscape);
