@@ -161,7 +161,7 @@ QStyle* PasswordStyle(char16_t PasswordChar)
     private:
         char16_t FCharacter;
     };
-    static std::unordered_map<char16_t, QStyle*> Styles;
+    static auto& Styles = *new std::unordered_map<char16_t, QStyle*>;
     QStyle*& Style = Styles[PasswordChar];
     if (Style == nullptr)
         Style = new TPasswordStyle(PasswordChar);
