@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include <platform/Environment.h>
 #include <platform/Interpreter.h>
 #include <platform/Text.h>
 
@@ -22,6 +23,24 @@ namespace {
 // program's input when it reads a line that holds it.
 const AnsiString kEndOfFileCharacter = "\x1A";
 
+// The environment the interpreter gets on a terminal: this program's, with a
+// pager that does not page (the window shows lines; nobody could page on)
+// unless one is chosen, and without the TERM of the terminal this program
+// may have been started from, so that the component's own applies.
+void SetTerminalEnvironment(TStrings& Environment)
+{
+    Environment.Clear();
+    bool HasPager = false;
+    for (const String& Entry : os::EnvironmentEntries()) {
+        if (Entry.starts_with(u"TERM="))
+            continue;
+        HasPager = HasPager || Entry.starts_with(u"PAGER=");
+        Environment.Add(Entry);
+    }
+    if (!HasPager)
+        Environment.Add(u"PAGER=cat");
+}
+
 }  // namespace
 
 TForm1::TForm1(TComponent* AOwner)
@@ -39,6 +58,7 @@ TForm1::TForm1(TComponent* AOwner)
     SetBounds(437, 192, 726, 455);
     SetPosition(poMainFormCenter);
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    OnResize = [this](TObject* Sender) { FormResize(Sender); };
 
     Button1->Name = u"Button1";
     Button1->SetParent(this);
@@ -76,6 +96,7 @@ TForm1::TForm1(TComponent* AOwner)
     ConsoleProcess1->OnTerminate = [this](TObject* Sender, Cardinal ExitCode) {
         ConsoleProcess1Terminate(Sender, ExitCode);
     };
+    ConsoleProcess1->SetOnClear([this](TObject* Sender) { ConsoleProcess1Clear(Sender); });
     ConsoleProcess1->SetOnRead([this](TObject* Sender, const String& S, bool StartsOnNewLine) {
         ConsoleProcess1Read(Sender, S, StartsOnNewLine);
     });
@@ -107,31 +128,77 @@ void TForm1::FormShow(TObject*)
     SetActiveControl(Edit1);
     ConsoleProcess1->SetCommandLine(os::InterpreterCommandLine());
     ConsoleProcess1->SetCurrentDirectory(os::InterpreterDirectory());
-    ConsoleProcess1->SetConsoleOptions(ConsoleProcess1->ConsoleOptions() + TConsoleOptions{coRedirect});
+    TConsoleOptions Options = ConsoleProcess1->ConsoleOptions() + TConsoleOptions{coRedirect};
+    if (os::InterpreterOnTerminal()) {
+        Options.Include(coTerminal);
+        SetTerminalEnvironment(ConsoleProcess1->Environment());
+    }
+    ConsoleProcess1->SetConsoleOptions(Options);
+    FollowSize();
     ConsoleProcess1->StartupInfo().SetShowWindow(swHide);
     ConsoleProcess1->StartupInfo().SetDefaultWindowState(false);
     ConsoleProcess1->Run();
 }
 
+void TForm1::FormResize(TObject*)
+{
+    FollowSize();
+}
+
+void TForm1::FollowSize()
+{
+    if (!OnTerminal())
+        return;
+    const TTextCells Cells = Memo1->VisibleCells();
+    if (static_cast<Cardinal>(Cells.Columns) != ConsoleProcess1->TerminalColumns() ||
+        static_cast<Cardinal>(Cells.Rows) != ConsoleProcess1->TerminalRows())
+        ConsoleProcess1->SetTerminalSize(static_cast<Cardinal>(Cells.Columns), static_cast<Cardinal>(Cells.Rows));
+}
+
+bool TForm1::OnTerminal() const
+{
+    return ConsoleProcess1->ConsoleOptions().Contains(coTerminal);
+}
+
+bool TForm1::SendLine(const AnsiString& Line)
+{
+    // A terminal takes the line end a key press gives; a Linux shell on
+    // pipes would take WriteLn's CR LF for part of the command.
+    if (OnTerminal())
+        return ConsoleProcess1->WriteLn(Line);
+    return ConsoleProcess1->Write(Line + os::InterpreterLineEnd());
+}
+
+void TForm1::FollowEcho()
+{
+    const bool Hide = ConsoleProcess1->Echo() == teOff;
+    if (Hide == (Edit1->PasswordChar() != 0))
+        return;
+    // The edit's text belongs to the other side of the change: a command
+    // sent before is no part of a secret, and a secret half typed is not
+    // to be shown.
+    SetEditText(String());
+    Edit1->SetPasswordChar(Hide ? kHiddenChar : 0);
+}
+
 void TForm1::Button1Click(TObject*)
 {
-    // The interpreter's own line end: WriteLn's CR LF would reach a Linux
-    // shell as part of the command.
-    const AnsiString LineEnd = os::InterpreterLineEnd();
+    FollowEcho();
     const String T = Edit1->Text();
     const bool Hidden = Edit1->PasswordChar() != 0;
     const auto Mark = FEndOfInputTyped ? T.find(SEndOfInputMark) : String::npos;
+    const String Command = LowerCaseAscii(Trim(T));
     bool Sent;
     if (Mark != String::npos) {
         // As a console hands the line over: what was typed before Ctrl+Z,
         // then the character that ends the input.
-        Sent = ConsoleProcess1->Write(StringToAnsi(T.substr(0, Mark)) + kEndOfFileCharacter + LineEnd);
-    } else if (LowerCaseAscii(Trim(T)) == u"cls") {
-        Memo1->Clear();
-        FNoticeLines = 0;
-        Sent = ConsoleProcess1->Write(LineEnd);
+        Sent = SendLine(StringToAnsi(T.substr(0, Mark)) + kEndOfFileCharacter);
+    } else if (!Hidden && (Command == u"cls" || (!Command.empty() && Trim(T) == os::InterpreterClearCommand()))) {
+        // The shell's own clear needs a screen (TERM=dumb has none to clear).
+        ConsoleProcess1Clear(this);
+        Sent = SendLine(AnsiString());
     } else {
-        Sent = ConsoleProcess1->Write(StringToAnsi(T) + LineEnd);
+        Sent = SendLine(StringToAnsi(T));
     }
     if (Hidden) {
         // A secret is kept nowhere, not even in the edit.
@@ -148,6 +215,9 @@ void TForm1::Button1Click(TObject*)
 
 void TForm1::Edit1KeyDown(TObject*, Word& Key, TShiftState Shift)
 {
+    // Before the key types anything: a password prompt may have come
+    // without output.
+    FollowEcho();
     const bool Plain = Shift.Empty();
     const bool Ctrl = Shift == TShiftState{ssCtrl};
     if (Plain && (Key == vkUp || Key == vkDown)) {
@@ -165,6 +235,8 @@ void TForm1::Edit1KeyDown(TObject*, Word& Key, TShiftState Shift)
             Memo1->CopyToClipboard();
         else
             Interrupt();
+    } else if (Ctrl && Key == 'D' && os::InterpreterEndOfInputKey() == os::ekCtrlD && Edit1->Text().empty()) {
+        EndOfInput();
     } else if (Ctrl && Key == 'Z' && os::InterpreterEndOfInputKey() == os::ekCtrlZ) {
         // Shown as a console shows it; Enter sends the line.
         const String Text = Edit1->Text();
@@ -221,6 +293,7 @@ void TForm1::ConsoleProcess1Read(TObject*, const String& S, bool StartsOnNewLine
         Lines.Put(std::max(Lines.Count() - 1 - FNoticeLines, 0), S);
     }
     ScrollToEnd();
+    FollowEcho();
 }
 
 void TForm1::ReportNotSent()
@@ -237,10 +310,20 @@ void TForm1::ReportNotSent()
 
 void TForm1::Interrupt()
 {
-    // On pipes the interpreter shares this program's process group (Linux)
-    // or has a console this program cannot reach into: nothing to interrupt
-    // it through.
-    AddNotice(SCannotInterrupt);
+    if (!ConsoleProcess1->Interrupt())
+        AddNotice(SCannotInterrupt);
+}
+
+void TForm1::EndOfInput()
+{
+    if (!ConsoleProcess1->EndOfInput())
+        ReportNotSent();
+}
+
+void TForm1::ConsoleProcess1Clear(TObject*)
+{
+    Memo1->Clear();
+    FNoticeLines = 0;
 }
 
 void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)

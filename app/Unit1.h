@@ -2,7 +2,8 @@
 // prints, and a one-line edit whose text is sent to it on Enter. The edit
 // keeps the commands sent in this window (Up and Down walk them), and its
 // keys reach the program in front as at a console: Ctrl+C interrupts it,
-// Ctrl+Z then Enter (Windows) ends its input.
+// Ctrl+D on an empty line (Linux) or Ctrl+Z then Enter (Windows) ends its
+// input.
 #pragma once
 
 #include <vector>
@@ -22,9 +23,12 @@ public:
     cps::TEdit* Edit1;
 
     void FormShow(cps::TObject* Sender);
+    void FormResize(cps::TObject* Sender);
     void Button1Click(cps::TObject* Sender);
     void ConsoleProcess1Read(cps::TObject* Sender, const cps::String& S, bool StartsOnNewLine);
     void ConsoleProcess1Terminate(cps::TObject* Sender, cps::Cardinal ExitCode);
+    // The program cleared its screen (terminal mode): as cls does.
+    void ConsoleProcess1Clear(cps::TObject* Sender);
     void Edit1KeyDown(cps::TObject* Sender, cps::Word& Key, cps::TShiftState Shift);
 
     // The short lines that say a command was not sent.
@@ -34,6 +38,8 @@ public:
     static const cps::String SInterpreterEnded;
     // Shown when the program in front cannot be interrupted.
     static const cps::String SCannotInterrupt;
+    // Drawn in the edit for each character while the terminal does not echo.
+    static const char16_t kHiddenChar = u'\u25CF';
     // What Ctrl+Z shows in the edit (Windows); Enter then ends the input.
     static const cps::String SEndOfInputMark;
 
@@ -41,8 +47,16 @@ private:
     // Rings the bell and shows why the command was not sent, on a line of
     // its own below the interpreter's output.
     void ReportNotSent();
-    // Ctrl+C for the program in front.
+    // Ctrl+C and end of input for the program in front.
     void Interrupt();
+    void EndOfInput();
+    // A line as Enter sends it to the interpreter.
+    bool SendLine(const cps::AnsiString& Line);
+    bool OnTerminal() const;
+    // The edit hides what is typed while the terminal does not echo it.
+    void FollowEcho();
+    // The terminal's size: the text area's, in characters of its font.
+    void FollowSize();
     // A line of the window's own below the interpreter's output.
     void AddNotice(const cps::String& Text);
     void ScrollToEnd();

@@ -22,6 +22,8 @@ std::optional<std::string> EnvironmentValue(const std::string& Name);
 // Handles or descriptors beyond the standard three that the program received
 // from its parent, as text (decimal values, ascending).
 std::vector<std::string> InheritedHandles();
+// Whether standard input is a terminal (which echoes what is typed itself).
+bool StandardInputIsTerminal();
 // Standard input in the C runtime's text mode, as a console program reads
 // it (Windows: CR LF becomes LF, and a Ctrl+Z ends the input; Linux: as is).
 void TextStandardInput();

@@ -2,7 +2,8 @@
 // what a window in front of an interpreter shows and sends:
 //   banner "Test interpreter" and "(c) test" on stdout, one line on stderr,
 //   then the prompt "test>" (no line break); for each line read it echoes the
-//   line as typed (which continues the prompt's line), then "bytes:" and the
+//   line as typed (which continues the prompt's line; on a terminal, which
+//   echoes it already, it does not), then "bytes:" and the
 //   hex of every byte read for it (line end included), and prompts again.
 //   Commands:
 //     err TEXT    TEXT as a line on stderr
@@ -51,6 +52,7 @@ int InterpreterMode(const TArguments&)
     EmitLine("(c) test");
     ErrorLine("warning: this is standard error");
     Prompt();
+    const bool Echo = !StandardInputIsTerminal();
     std::string Pending;
     char Buffer[4096];
     while (const std::size_t Size = ReadStandardInput(Buffer, sizeof Buffer)) {
@@ -61,7 +63,8 @@ int InterpreterMode(const TArguments&)
             std::string Command = Raw.substr(0, Raw.size() - 1);
             if (!Command.empty() && Command.back() == '\r')
                 Command.pop_back();
-            EmitLine(Command);
+            if (Echo)
+                EmitLine(Command);
             EmitLine("bytes:" + Hex(Raw));
             if (Command.rfind("err ", 0) == 0)
                 ErrorLine(Command.substr(4));

@@ -32,6 +32,18 @@ String MissingInterpreterValue();
 // What the test interpreter's "startup" command shows when it was started
 // hidden ("show none" where a start has no window to hide).
 String HiddenStartReport();
+// A command for the system's interpreter that runs a program until it is
+// interrupted; a line that shows only if the command went on after it.
+struct TLongRunning {
+    String Command;
+    String AfterIt;
+};
+TLongRunning LongRunningCommand();
+// Resizes Form's window as the user does, to a client area of Width x Height.
+void ResizeWindow(TForm& Form, Integer Width, Integer Height);
+// Makes the test program one without a console of its own, as the window
+// program is (Windows; elsewhere there is nothing to do).
+void DropConsole();
 // The system's own interpreters for the end-to-end tests (as values of
 // InterpreterVariable()), those installed only.
 std::vector<String> SystemInterpreters();

@@ -4,9 +4,7 @@
 
 #include <platform/Interpreter.h>
 
-#include "GuiDriver.h"
-#include "GuiTest.h"
-#include "Unit1.h"
+#include "InterpreterWindow.h"
 #include "support/ProcessIds.h"
 #include "support/TestChild.h"
 #include "support/TestEnvironment.h"
@@ -15,22 +13,7 @@ using namespace guitest;
 
 namespace {
 
-class EndToEndTest : public TGuiTest, public ::testing::WithParamInterface<String> {
-protected:
-    // Sends Command as a person does: typed into an emptied edit, then Enter.
-    void Type(TForm& Form, const String& Command)
-    {
-        PressKey(Form, vkEscape);
-        TypeText(Form, Command);
-        PressEnter(Form);
-    }
-};
-
-// sh and bash: "$ " or "# "; cmd.exe: "C:\>".
-bool IsPrompt(const String& Line)
-{
-    return Line.ends_with(u"$ ") || Line.ends_with(u"# ") || Line.ends_with(u"> ") || Line.ends_with(u":\\>");
-}
+class EndToEndTest : public TGuiTest, public ::testing::WithParamInterface<String> {};
 
 TEST_P(EndToEndTest, EchoHelloShowsHelloAndANewPrompt)
 {
@@ -119,8 +102,6 @@ TEST_P(EndToEndTest, ClosingTheWindowEndsTheInterpreterAndEverythingItRuns)
 
 TEST_P(EndToEndTest, TheEndOfInputKeysEndTheProgramInFrontAndTheInterpreterGoesOn)
 {
-    if (os::InterpreterEndOfInputKey() == os::ekCtrlD)
-        GTEST_SKIP() << "Ctrl+D ends the input of a program on a terminal, which the interpreter does not run on yet";
     testsupport::TScopedVariable Interpreter(InterpreterVariable(), GetParam());
     TForm1 Form(nullptr);
     Form.Show();
@@ -158,6 +139,46 @@ TEST_P(EndToEndTest, TheEndOfInputKeysEndTheProgramInFrontAndTheInterpreterGoesO
     }))
         << ::testing::PrintToString(Lines());
     EXPECT_EQ(Form.ConsoleProcess1->State(), psWaiting);
+}
+
+TEST_P(EndToEndTest, CtrlCInterruptsTheProgramInFrontAndTheInterpreterGoesOn)
+{
+    if (!os::InterpreterOnTerminal())
+        GTEST_SKIP() << "under Wine the Ctrl+C event to cmd.exe's console does not end ping, and ends cmd.exe";
+    // A console of the window's own would keep it from reaching the
+    // interpreter's (the window program has none).
+    DropConsole();
+    testsupport::TScopedVariable Interpreter(InterpreterVariable(), GetParam());
+    TForm1 Form(nullptr);
+    Form.Show();
+    const auto Lines = [&] { return LinesOf(*Form.Memo1); };
+    ASSERT_TRUE(WaitUntil("the interpreter's prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }))
+        << ::testing::PrintToString(Lines());
+    // The program runs once the interpreter has a child it did not have at
+    // its prompt (a console of its own may be one).
+    const Cardinal InterpreterId = Form.ConsoleProcess1->ProcessInfo().dwProcessId;
+    const auto Before = ChildrenOf(InterpreterId);
+    const TLongRunning Long = LongRunningCommand();
+    Type(Form, Long.Command);
+    ASSERT_TRUE(WaitUntil("the program", [&] { return ChildrenOf(InterpreterId).size() > Before.size(); }))
+        << ::testing::PrintToString(Lines());
+    const std::size_t Running = Lines().size();
+    PressKey(Form, vkEscape);
+    PressKey(Form, 'C', {ssCtrl});
+    ASSERT_TRUE(WaitUntil("the prompt after the interrupt", [&] {
+        const auto L = Lines();
+        return L.size() > Running && IsPrompt(L.back());
+    })) << ::testing::PrintToString(Lines());
+    Type(Form, u"echo still here");
+    ASSERT_TRUE(WaitUntil("the interpreter's answer", [&] {
+        const auto L = Lines();
+        return std::any_of(L.begin(), L.end(), [](const String& Line) {
+            return Line.ends_with(u"still here") && Line.find(u"echo") == String::npos;
+        });
+    })) << ::testing::PrintToString(Lines());
+    const auto L = Lines();
+    EXPECT_EQ(std::find(L.begin(), L.end(), Long.AfterIt), L.end()) << "the whole command line was interrupted";
+    EXPECT_EQ(std::find(L.begin(), L.end(), TForm1::SCannotInterrupt), L.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemInterpreters, EndToEndTest, ::testing::ValuesIn(SystemInterpreters()),

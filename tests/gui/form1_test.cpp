@@ -215,9 +215,18 @@ void TypeAndSend(TForm1& Form, const String& Command)
 TEST_F(Form1Test, UpAndDownWalkTheCommandsSentNewestFirstAndEscapeEmptiesTheEdit)
 {
     ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    std::size_t Sent = 0;
     for (const String Command : {u"one", u"two", u"two", u"three"}) {
         TypeAndSend(*Form, Command);
-        ASSERT_TRUE(WaitForPromptAfter(BytesLine(StringToAnsi(Command)))) << Dump();
+        ++Sent;
+        // Each answered before the next is typed (a terminal would show the
+        // echo of one typed ahead among the answer's lines).
+        ASSERT_TRUE(WaitUntil("the answer and a new prompt", [&] {
+            const auto L = Lines();
+            const auto Answers = static_cast<std::size_t>(
+                std::count_if(L.begin(), L.end(), [](const String& Line) { return Line.starts_with(u"bytes:"); }));
+            return Answers == Sent && L.back() == Prompt;
+        })) << Dump();
     }
     PressKey(*Form, vkEscape);
     EXPECT_EQ(Form->Edit1->Text(), u"");

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <platform/Environment.h>
@@ -51,6 +53,25 @@ TEST(Environment, ReferencesToOtherVariablesAreExpandedOnce)
         const TScopedVariable Variable(u"CPS_ENV_UNDER_TEST", Case.Value);
         EXPECT_EQ(StringToUtf8(os::GetEnvironmentVar(u"CPS_ENV_UNDER_TEST")), StringToUtf8(Case.Expected));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Environment, EntriesHoldEveryVariableAsNameEqualsValue)
+{
+    const auto Has = [](const String& Entry) {
+        const auto Entries = os::EnvironmentEntries();
+        return std::find(Entries.begin(), Entries.end(), Entry) != Entries.end();
+    };
+    {
+        const TScopedVariable Variable(u"CPS_ENV_ENTRY", u"a=b \u00e9");
+        EXPECT_TRUE(Has(u"CPS_ENV_ENTRY=a=b \u00e9"));
+    }
+    EXPECT_FALSE(Has(u"CPS_ENV_ENTRY=a=b \u00e9")) << "a removed variable is gone";
+    const TScopedVariable Empty(u"CPS_ENV_EMPTY", u"");
+    EXPECT_TRUE(Has(u"CPS_ENV_EMPTY="));
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ String InterpreterDirectory();
 // shell would take the CR for part of the command's last word.
 AnsiString InterpreterLineEnd();
 
+// Whether the window runs the interpreter on a terminal of its own (Linux:
+// only there does a shell control its jobs, and programs prompt and flush
+// line by line) rather than on pipes (Windows: cmd.exe works on them).
+bool InterpreterOnTerminal();
+// The command besides cls that clears the screen at this system's console
+// ("clear" on Linux; none, empty, on Windows).
+String InterpreterClearCommand();
+
 // How a person ends the input of the program in front at this system's
 // console: Ctrl+D on an empty line (Linux), Ctrl+Z and then Enter (Windows).
 enum TEndOfInputKey { ekCtrlD, ekCtrlZ };

@@ -3,6 +3,8 @@
 #include <platform/Environment.h>
 #include <platform/Text.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -57,6 +59,14 @@ String GetEnvironmentVar(const String& Name)
 {
     const std::optional<String> Value = Variable(Name);
     return Value ? ExpandReferences(*Value) : String();
+}
+
+std::vector<String> EnvironmentEntries()
+{
+    std::vector<String> Entries;
+    for (char** Entry = environ; *Entry != nullptr; ++Entry)
+        Entries.push_back(Utf8ToString(*Entry));
+    return Entries;
 }
 
 }  // namespace os

@@ -41,6 +41,16 @@ AnsiString InterpreterLineEnd()
     return "\n";
 }
 
+bool InterpreterOnTerminal()
+{
+    return true;
+}
+
+String InterpreterClearCommand()
+{
+    return u"clear";
+}
+
 TEndOfInputKey InterpreterEndOfInputKey()
 {
     return ekCtrlD;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace cps {
 
 namespace os {
@@ -41,6 +43,18 @@ String GetEnvironmentVar(const String& Name)
         return Needed <= Size && Needed != 0 ? Needed - 1 : Needed;
     });
     return Expanded;
+}
+
+std::vector<String> EnvironmentEntries()
+{
+    std::vector<String> Entries;
+    LPWCH Block = GetEnvironmentStringsW();
+    if (!Block)
+        return Entries;
+    for (const wchar_t* Entry = Block; *Entry != L'\0'; Entry += wcslen(Entry) + 1)
+        Entries.emplace_back(reinterpret_cast<const char16_t*>(Entry));
+    FreeEnvironmentStringsW(Block);
+    return Entries;
 }
 
 }  // namespace os

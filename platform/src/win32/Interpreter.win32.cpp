@@ -20,6 +20,16 @@ AnsiString InterpreterLineEnd()
     return "\r\n";
 }
 
+bool InterpreterOnTerminal()
+{
+    return false;
+}
+
+String InterpreterClearCommand()
+{
+    return String();
+}
+
 TEndOfInputKey InterpreterEndOfInputKey()
 {
     return ekCtrlZ;

@@ -75,6 +75,11 @@ std::vector<std::string> InheritedHandles()
     return Result;
 }
 
+bool StandardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) != 0;
+}
+
 void TextStandardInput() {}
 
 std::size_t ReadStandardInput(char* Buffer, std::size_t Size)

@@ -142,6 +142,11 @@ std::vector<std::string> InheritedHandles()
     return Result;
 }
 
+bool StandardInputIsTerminal()
+{
+    return _isatty(_fileno(stdin)) != 0;
+}
+
 void TextStandardInput()
 {
     _setmode(_fileno(stdin), _O_TEXT);

@@ -25,16 +25,20 @@ const bool OffscreenPlatform = [] {
     return true;
 }();
 
-QWidget& FocusedWidget(TForm& Form)
+QWidget& FormWindow(TForm& Form)
 {
     const QString Title = QString::fromStdU16String(Form.Caption());
-    for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (Window->isVisible() && Window->windowTitle() == Title) {
-            QWidget* Focus = Window->focusWidget();
-            return Focus != nullptr ? *Focus : *Window;
-        }
-    }
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible() && Window->windowTitle() == Title)
+            return *Window;
     throw std::runtime_error("no visible window of the form");
+}
+
+QWidget& FocusedWidget(TForm& Form)
+{
+    QWidget& Window = FormWindow(Form);
+    QWidget* Focus = Window.focusWidget();
+    return Focus != nullptr ? *Focus : Window;
 }
 
 }  // namespace
@@ -89,6 +93,19 @@ String FocusedEditDisplay(TForm& Form)
         throw std::runtime_error("the focus is not on an edit");
     return Edit->displayText().toStdU16String();
 }
+
+TLongRunning LongRunningCommand()
+{
+    return {u"sleep 100; echo slept", u"slept"};
+}
+
+void ResizeWindow(TForm& Form, Integer Width, Integer Height)
+{
+    FormWindow(Form).resize(Width, Height);
+    QApplication::processEvents();
+}
+
+void DropConsole() {}
 
 String InterpreterVariable()
 {

@@ -90,6 +90,29 @@ String FocusedEditDisplay(TForm& Form)
     return Text;
 }
 
+TLongRunning LongRunningCommand()
+{
+    // Wine's ping has no -t (ping until stopped): a thousand pings take as long.
+    return {u"ping -n 1000 127.0.0.1 & echo slept", u"slept"};
+}
+
+void ResizeWindow(TForm& Form, Integer Width, Integer Height)
+{
+    const HWND Window = testsupport::win32::FormWindow(Form);
+    RECT Frame{0, 0, Width, Height};
+    AdjustWindowRectEx(&Frame, static_cast<DWORD>(GetWindowLongW(Window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(Window, GWL_EXSTYLE)));
+    SetWindowPos(Window, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Application->ProcessMessages();
+}
+
+void DropConsole()
+{
+    // The standard handles stay: the test's output goes on to where it went.
+    FreeConsole();
+}
+
 String InterpreterVariable()
 {
     return u"COMSPEC";

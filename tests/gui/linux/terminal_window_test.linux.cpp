@@ -1,0 +1,181 @@
+// The console window in front of a Linux shell on its terminal, as a person
+// uses it: prompts, programs that need a terminal, hidden passwords, the
+// terminal's size, and what the shell is told about the window.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "InterpreterWindow.h"
+
+using namespace guitest;
+
+namespace {
+
+const String kBash = u"/bin/bash";
+
+class TerminalWindowTest : public TInterpreterWindowTest {
+protected:
+    // The line that answers Command, not its echo.
+    bool Answered(const String& Answer) const
+    {
+        const auto L = Lines();
+        return std::find(L.begin(), L.end(), Answer) != L.end();
+    }
+};
+
+TEST_F(TerminalWindowTest, ShellsStartWithTheirPromptAndNoJobControlWarning)
+{
+    for (const String Shell : {u"/bin/sh", u"/bin/bash"}) {
+        ASSERT_TRUE(Start(Shell));
+        const auto L = Lines();
+        for (const String& Line : L) {
+            EXPECT_EQ(Line.find(u"job control"), String::npos) << ::testing::PrintToString(L);
+            EXPECT_EQ(Line.find(u"terminal process group"), String::npos) << ::testing::PrintToString(L);
+            EXPECT_EQ(Line.find(u"tty"), String::npos) << ::testing::PrintToString(L);
+        }
+        // The echo of what is sent shows after the prompt, once.
+        const String Prompt = L.back();
+        Type(u"echo hello");
+        ASSERT_TRUE(WaitFor("the answer and a new prompt", [&] {
+            const auto Now = Lines();
+            return Now.size() >= 3 && Now[Now.size() - 3] == Prompt + u"echo hello" && Now[Now.size() - 2] == u"hello" &&
+                   Now.back() == Prompt;
+        }));
+        Form.reset();
+    }
+}
+
+TEST_F(TerminalWindowTest, Python3ShowsItsPromptAndEvaluatesEachLine)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(Start(kBash));
+    Type(u"python3 -q");
+    ASSERT_TRUE(WaitFor("python's prompt", [&] { return Lines().back() == u">>> "; }));
+    Type(u"6 * 7");
+    ASSERT_TRUE(WaitFor("the result", [&] { return Answered(u"42") && Lines().back() == u">>> "; }));
+    Type(u"exit()");
+    ASSERT_TRUE(WaitFor("the shell's prompt again", [&] { return Lines().back().ends_with(u"# ") || Lines().back().ends_with(u"$ "); }));
+}
+
+TEST_F(TerminalWindowTest, CtrlDOnAnEmptyEditEndsCatsInputAndTheShellGoesOn)
+{
+    ASSERT_TRUE(Start(kBash));
+    const Cardinal Shell = Form->ConsoleProcess1->ProcessInfo().dwProcessId;
+    Type(u"cat");
+    ASSERT_TRUE(WaitFor("cat", [&] { return !ChildrenOf(Shell).empty(); }));
+    Type(u"meow");
+    // The terminal's echo, then cat's copy.
+    ASSERT_TRUE(WaitFor("cat's copy", [&] {
+        const auto L = Lines();
+        return std::count(L.begin(), L.end(), u"meow") == 2;
+    }));
+    PressKey(*Form, 'D', {ssCtrl});
+    EXPECT_EQ(Form->Edit1->Text(), u"meow") << "Ctrl+D in a edit with text is the edit's own";
+    PressKey(*Form, vkEscape);
+    PressKey(*Form, 'D', {ssCtrl});
+    ASSERT_TRUE(WaitFor("cat's end", [&] { return ChildrenOf(Shell).empty(); }));
+    Type(u"echo still $((40 + 2))");
+    ASSERT_TRUE(WaitFor("the shell's answer", [&] { return Answered(u"still 42"); }));
+}
+
+TEST_F(TerminalWindowTest, WhatIsTypedForAHiddenPromptShowsAsDotsAndIsKeptNowhere)
+{
+    ASSERT_TRUE(Start(kBash));
+    Type(u"read -r -s -p 'Password: ' SECRET; echo; echo \"got ${#SECRET}\"");
+    ASSERT_TRUE(WaitFor("the password prompt", [&] { return Lines().back() == u"Password: "; }));
+    EXPECT_EQ(Form->Edit1->Text(), u"") << "the command typed before is not part of the secret";
+    TypeText(*Form, u"hunter2");
+    EXPECT_EQ(FocusedEditDisplay(*Form), String(7, TForm1::kHiddenChar));
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitFor("the length read", [&] { return Answered(u"got 7"); }));
+    EXPECT_EQ(Form->Edit1->Text(), u"") << "the secret does not stay in the edit";
+    ASSERT_TRUE(WaitFor("the prompt", [&] { return IsPrompt(Lines().back()); }));
+    // Without a prompt of its own: hidden from the first key on.
+    Type(u"read -r -s OTHER; echo \"got ${#OTHER}\"");
+    ASSERT_TRUE(WaitFor("the terminal's echo off", [&] { return Form->ConsoleProcess1->Echo() == teOff; }));
+    TypeText(*Form, u"s3");
+    EXPECT_EQ(FocusedEditDisplay(*Form), String(2, TForm1::kHiddenChar));
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitFor("the length read", [&] { return Answered(u"got 2"); }));
+
+    ASSERT_TRUE(WaitFor("the prompt", [&] { return IsPrompt(Lines().back()); }));
+    TypeText(*Form, u"x");
+    EXPECT_EQ(FocusedEditDisplay(*Form), u"x") << "echo is back";
+    const String Text = Form->Memo1->Text();
+    EXPECT_EQ(Text.find(u"hunter2"), String::npos) << "the secret is not in the text area";
+    EXPECT_EQ(Text.find(u"s3"), String::npos);
+    PressKey(*Form, vkEscape);
+    for (int I = 0; I < 4; ++I) {
+        PressKey(*Form, vkUp);
+        EXPECT_NE(Form->Edit1->Text(), u"hunter2") << "nor in the history";
+        EXPECT_NE(Form->Edit1->Text(), u"s3");
+    }
+}
+
+TEST_F(TerminalWindowTest, TheTerminalsSizeIsTheTextAreasAtStartAndAfterEachResize)
+{
+    ASSERT_TRUE(Start(kBash));
+    const auto SizeLine = [&] {
+        const TTextCells Cells = Form->Memo1->VisibleCells();
+        const std::string Text = std::to_string(Cells.Rows) + " " + std::to_string(Cells.Columns);
+        return String(Text.begin(), Text.end());
+    };
+    for (const auto& [Width, Height] : {std::pair{726, 455}, std::pair{500, 300}, std::pair{1000, 700}}) {
+        ResizeWindow(*Form, Width, Height);
+        ASSERT_EQ(Form->Width(), Width);
+        Type(u"stty size; tput cols");
+        const String Expected = SizeLine();
+        const std::string Columns = std::to_string(Form->Memo1->VisibleCells().Columns);
+        ASSERT_TRUE(WaitFor("stty's and tput's answer", [&] {
+            return Answered(Expected) && Answered(String(Columns.begin(), Columns.end()));
+        })) << Width << "x" << Height;
+    }
+}
+
+TEST_F(TerminalWindowTest, ClearEmptiesTheTextAreaAsClsDoes)
+{
+    ASSERT_TRUE(Start(kBash));
+    Type(u"echo before");
+    ASSERT_TRUE(WaitFor("the answer", [&] { return Answered(u"before"); }));
+    Type(u"  clear ");
+    // The prompt line the shell was on when the area was cleared, and its
+    // new one, as after cls.
+    ASSERT_TRUE(WaitFor("only prompts", [&] {
+        const auto L = Lines();
+        return L.size() == 2 && IsPrompt(L[0]) && IsPrompt(L[1]);
+    }));
+    // A program that clears the screen itself clears the area too.
+    Type(u"echo before; printf '\\033[H\\033[2J'; echo after");
+    ASSERT_TRUE(WaitFor("what came after the clear", [&] { return Answered(u"after"); }));
+    EXPECT_FALSE(Answered(u"before"));
+}
+
+TEST_F(TerminalWindowTest, TheShellHasADumbTerminalAndAPagerThatDoesNotPage)
+{
+    struct TCase {
+        std::optional<String> Pager;
+        String Expected;
+    };
+    const TCase Cases[] = {{std::nullopt, u"dumb cat"}, {u"more", u"dumb more"}};
+    for (const TCase& Case : Cases) {
+        testsupport::TScopedVariable Pager(u"PAGER", Case.Pager);
+        testsupport::TScopedVariable Term(u"TERM", u"xterm-256color");
+        ASSERT_TRUE(Start(kBash));
+        Type(u"echo \"$TERM $PAGER\"");
+        ASSERT_TRUE(WaitFor("the shell's answer", [&] { return Answered(Case.Expected); }));
+        Form.reset();
+    }
+}
+
+TEST_F(TerminalWindowTest, NoEscapeSequenceShowsAsText)
+{
+    ASSERT_TRUE(Start(kBash));
+    Type(u"printf '\\033[31mred\\033[0m\\n'; printf 'a\\033]0;title\\007b\\n'");
+    ASSERT_TRUE(WaitFor("the coloured word and the line around a title", [&] { return Answered(u"red") && Answered(u"ab"); }));
+    const String Text = Form->Memo1->Text();
+    EXPECT_EQ(Text.find(u'\x1b'), String::npos);
+}
+
+}  // namespace
