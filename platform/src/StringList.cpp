@@ -174,14 +174,15 @@ TStringList::TEntry& TStringList::At(Integer Index)
 String TStringList::Get(Integer Index) const
 {
     const TEntry& Entry = At(Index);
-    String Text(static_cast<std::size_t>(Entry.Length), u'\0');
-    if (Entry.Wide) {
-        std::memcpy(Text.data(), Entry.Data, Bytes(Entry));
-    } else {
+    const auto Length = static_cast<std::size_t>(Entry.Length);
+    if (!Entry.Wide) {
+        // Widened as it is copied, in one pass.
         const auto* Narrow = reinterpret_cast<const unsigned char*>(Entry.Data);
-        for (std::size_t I = 0; I < Text.size(); ++I)
-            Text[I] = Narrow[I];
+        return String(Narrow, Narrow + Length);
     }
+    // Copied as bytes: a wide entry may start at an odd address.
+    String Text(Length, u'\0');
+    std::memcpy(Text.data(), Entry.Data, Bytes(Entry));
     return Text;
 }
 

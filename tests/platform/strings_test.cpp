@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,23 +77,55 @@ TEST(StringListTest, BadIndexesRaiseListError)
     }
 }
 
+// Entry Index of List against the model's, compared as memory: a comparison
+// unit by unit is slow under a sanitizer, and a failure of a long entry says
+// where it differs rather than printing both.
+::testing::AssertionResult SameEntry(const TStrings& List, const std::vector<String>& Model, std::size_t Index)
+{
+    const String Entry = List[static_cast<Integer>(Index)];
+    const String& Expected = Model[Index];
+    if (Entry.size() == Expected.size() &&
+        std::memcmp(Entry.data(), Expected.data(), Entry.size() * sizeof(char16_t)) == 0)
+        return ::testing::AssertionSuccess();
+    const auto Differs = std::mismatch(Entry.begin(), Entry.end(), Expected.begin(), Expected.end());
+    return ::testing::AssertionFailure() << "entry " << Index << " has " << Entry.size() << " units, expected "
+                                         << Expected.size() << "; they differ from unit "
+                                         << (Differs.first - Entry.begin());
+}
+
+::testing::AssertionResult SameEntries(const TStrings& List, const std::vector<String>& Model)
+{
+    if (List.Count() != static_cast<Integer>(Model.size()))
+        return ::testing::AssertionFailure() << List.Count() << " entries, expected " << Model.size();
+    for (std::size_t I = 0; I < Model.size(); ++I)
+        if (::testing::AssertionResult Same = SameEntry(List, Model, I); !Same)
+            return Same;
+    return ::testing::AssertionSuccess();
+}
+
 // The list packs short entries into shared blocks, keeps one byte per unit
 // when it can, and gives long entries blocks of their own. A random run of
 // every operation, checked against a plain vector after each step, crosses
 // all of those boundaries: entries that turn wide, grow out of their block,
 // shrink, move, and blocks packed again once most of them is garbage.
+// Reading an entry back is most of the cost under a sanitizer: each step
+// reads the entry it touched, and only every hundredth step all of them.
 TEST(StringListTest, PackedEntriesMatchAPlainVectorThroughEveryOperation)
 {
-    std::mt19937 Random(12);
+    std::mt19937 Random(7);
     const auto Pick = [&Random](std::size_t Below) { return std::uniform_int_distribution<std::size_t>(0, Below - 1)(Random); };
     // Lengths around the sizes the storage cares about: empty, short, a
     // shared block's limit for one entry (16 KiB) and a whole block (256 KiB).
     const std::size_t Lengths[] = {0, 1, 3, 4, 7, 80, 4096, 8191, 8192, 16384, 16385, 70000, 140000};
+    // Texts are cut from one run of random narrow units at a random place: a
+    // copy per text instead of a random number per unit, which would be most
+    // of the test's time under a sanitizer.
+    String Pool(2 * Lengths[std::size(Lengths) - 1], u'\0');
+    for (char16_t& Unit : Pool)
+        Unit = static_cast<char16_t>(Pick(0xFF) + 1);
     const auto Text = [&](std::size_t Length) {
-        String S(Length, u'\0');
+        String S = Pool.substr(Pick(Pool.size() - Length + 1), Length);
         const bool Wide = Pick(4) == 0;
-        for (std::size_t I = 0; I < Length; ++I)
-            S[I] = static_cast<char16_t>(Pick(0xFF) + 1);
         // One unit of 0x100 or above anywhere makes the entry wide; 0xFF and
         // 0x80 (the top of a narrow unit) must survive the narrow form.
         if (Wide && Length > 0)
@@ -102,8 +137,10 @@ TEST(StringListTest, PackedEntriesMatchAPlainVectorThroughEveryOperation)
     std::vector<String> Model;
     for (int Step = 0; Step < 3000; ++Step) {
         // Phases that mostly add and phases that mostly delete, so that the
-        // blocks fill up and then turn to garbage.
-        const bool Shrinking = Step / 500 % 2 == 1;
+        // blocks fill up and then turn to garbage. A phase is long enough to
+        // fill a few blocks and to pack them again, short enough to keep the
+        // list within a few million units.
+        const bool Shrinking = Step / 250 % 2 == 1;
         std::size_t Action = Model.empty() ? 0 : Pick(10);
         if (Shrinking && !Model.empty() && Action < 3)
             Action = 6;
@@ -111,24 +148,29 @@ TEST(StringListTest, PackedEntriesMatchAPlainVectorThroughEveryOperation)
             Action = 0;
         const std::size_t Index = Model.empty() ? 0 : Pick(Model.size());
         SCOPED_TRACE("step " + std::to_string(Step) + " action " + std::to_string(Action));
+        // The entry the step wrote, or that came into the place of one.
+        std::optional<std::size_t> Touched;
         switch (Action) {
         case 0:
         case 1: {
             const String S = Text(Lengths[Pick(std::size(Lengths))]);
             List.Add(S);
             Model.push_back(S);
+            Touched = Model.size() - 1;
             break;
         }
         case 2: {
             const String S = Text(Lengths[Pick(std::size(Lengths))]);
             List.Insert(static_cast<Integer>(Index), S);
             Model.insert(Model.begin() + static_cast<std::ptrdiff_t>(Index), S);
+            Touched = Index;
             break;
         }
         case 3: {
             const String S = Text(Lengths[Pick(std::size(Lengths))]);
             List.Put(static_cast<Integer>(Index), S);
             Model[Index] = S;
+            Touched = Index;
             break;
         }
         case 4:
@@ -142,21 +184,35 @@ TEST(StringListTest, PackedEntriesMatchAPlainVectorThroughEveryOperation)
             S += Text(Pick(3) ? Pick(200) : Lengths[Pick(std::size(Lengths))]);
             List.PutTail(static_cast<Integer>(Target), S, Kept);
             Model[Target] = S;
+            Touched = Target;
             break;
         }
         case 6:
         case 7:
             List.Delete(static_cast<Integer>(Index));
             Model.erase(Model.begin() + static_cast<std::ptrdiff_t>(Index));
+            if (Index < Model.size())
+                Touched = Index;
             break;
         case 8: {
-            // Seldom: a copy is packed anew, which would hide the garbage.
+            // Seldom: a copy is packed anew, which would hide the garbage. It
+            // is made by the copy constructor or by copy assignment in turn,
+            // and comes back by a move construction and a move assignment.
             if (Pick(15) != 0)
                 break;
-            TStringList Copy(List);
-            TStringList Moved(std::move(Copy));
-            EXPECT_EQ(Copy.Count(), 0) << "a moved-from list is empty";
-            List = Moved;
+            std::optional<TStringList> Copy;
+            if (Pick(2)) {
+                Copy.emplace(List);
+            } else {
+                Copy.emplace();
+                *Copy = List;
+            }
+            TStringList Moved(std::move(*Copy));
+            EXPECT_EQ(Copy->Count(), 0) << "a moved-from list is empty";
+            List = std::move(Moved);
+            EXPECT_EQ(Moved.Count(), 0) << "a moved-from list is empty";
+            // Every entry moved: one of them now, all at the next full check.
+            Touched = Index;
             break;
         }
         default:
@@ -169,12 +225,12 @@ TEST(StringListTest, PackedEntriesMatchAPlainVectorThroughEveryOperation)
         ASSERT_EQ(List.Count(), static_cast<Integer>(Model.size()));
         // Every entry is compared now and then, the touched one each step.
         if (Step % 100 == 0) {
-            ASSERT_EQ(Entries(List), Model);
-        } else if (!Model.empty() && Index < Model.size()) {
-            ASSERT_EQ(List[static_cast<Integer>(Index)], Model[Index]);
+            ASSERT_TRUE(SameEntries(List, Model));
+        } else if (Touched) {
+            ASSERT_TRUE(SameEntry(List, Model, *Touched));
         }
     }
-    EXPECT_EQ(Entries(List), Model);
+    EXPECT_TRUE(SameEntries(List, Model));
 }
 
 TEST(StringListTest, PutTailTrustsOnlyTheUnitsTheEntryHas)
