@@ -8,7 +8,11 @@ namespace cps {
 
 Exception::Exception(String AMessage) : FMessage(std::move(AMessage)), FWhat(StringToUtf8(FMessage)) {}
 
-EOSError::EOSError(Cardinal AErrorCode, String AMessage) : Exception(std::move(AMessage)), FErrorCode(AErrorCode) {}
+EOSError::EOSError(Cardinal AErrorCode, String AMessage)
+    : std::system_error(static_cast<int>(AErrorCode), OSErrorCategory(AErrorCode)), FErrorCode(AErrorCode),
+      FMessage(std::move(AMessage)), FWhat(StringToUtf8(FMessage))
+{
+}
 
 void RaiseOSError(Cardinal ErrorCode, const String& What)
 {

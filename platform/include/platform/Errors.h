@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include <platform/Types.h>
 
@@ -34,19 +35,35 @@ public:
 // A failing OS call: the OS error code (Windows GetLastError, Linux errno or
 // one of the layer's own codes) and its system message.
 //
+// A std::system_error, so that a program catches it as it catches the
+// standard library's OS errors: code() holds the code in its category
+// (OSErrorCategory), what() the message. Being a std::system_error it is no
+// cps::Exception (both bases would make std::exception ambiguous, and a
+// catch of std::exception would then miss it); Message() gives the same text.
+//
 // The layer's own codes are the kError... constants of its headers. On
 // Windows they are the system's codes. On Linux, where they are no errno
 // values, they lie apart from errno's range (kOwnErrorBase + the Windows code
 // where there is one), so that every code keeps its own text: the broken
 // pipe's 109, say, is errno's ETOOMANYREFS there.
-class EOSError : public Exception {
+class EOSError : public std::system_error {
 public:
     EOSError(Cardinal AErrorCode, String AMessage);
     Cardinal ErrorCode() const { return FErrorCode; }
+    const String& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FWhat.c_str(); }  // UTF-8
 
 private:
     Cardinal FErrorCode;
+    String FMessage;
+    std::string FWhat;
 };
+
+// The category of an OS error code: std::system_category() for the system's
+// codes (errno values on Linux, whose conditions compare with std::errc); on
+// Linux the layer's own codes have a category of their own ("cps"), whose
+// conditions map the pipe and abort codes to std::errc.
+const std::error_category& OSErrorCategory(Cardinal ErrorCode);
 
 // Linux: where the layer's own error codes start; errno values stay below it.
 constexpr Cardinal kOwnErrorBase = 0x20000000;

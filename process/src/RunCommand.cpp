@@ -1,0 +1,93 @@
+#include <process/RunCommand.h>
+
+#include <platform/Application.h>
+#include <platform/Errors.h>
+#include <platform/Text.h>
+#include <platform/Thread.h>
+
+#include <process/CommandLine.h>
+#include <process/ConsoleProcess.h>
+
+namespace cps {
+
+namespace {
+
+using TClock = TApplication::TClock;
+
+// After the kill, how long the run may take to see the pipes break. Only a
+// descendant that left the tree before it was killed (and still holds the
+// output pipe) makes it run out; the run is then abandoned.
+constexpr std::chrono::seconds kKillGrace{10};
+
+// The lines as OnRead reports them: a new one, or the last one replaced.
+void Show(std::vector<std::string>& Lines, const String& Text, bool StartsOnNewLine)
+{
+    if (StartsOnNewLine || Lines.empty())
+        Lines.push_back(StringToUtf8(Text));
+    else
+        Lines.back() = StringToUtf8(Text);
+}
+
+// The reader's last entry is the line the output stopped on: empty after a
+// final line break, and then no line of the output.
+void DropEmptyLast(std::vector<std::string>& Lines)
+{
+    if (!Lines.empty() && Lines.back().empty())
+        Lines.pop_back();
+}
+
+}  // namespace
+
+TRunResult RunAndCapture(const std::string& CommandLine, const TRunOptions& Options)
+{
+    if (!IsMainThread())
+        throw EComponentError(u"RunAndCapture must be called from the main thread");
+    TRunResult Result;
+    TConsoleProcess Process(nullptr);
+    Process.SetCommandLine(Utf8ToString(CommandLine));
+    Process.SetCurrentDirectory(Utf8ToString(Options.CurrentDirectory));
+    TConsoleOptions Console{coOwnerData, coRedirect};
+    if (Options.SeparateError)
+        Console = Console + TConsoleOptions{coSeparateError};
+    Process.SetConsoleOptions(Console);
+    Process.SetOnRead([&](TObject*, const String& S, bool StartsOnNewLine) {
+        Show(Result.OutputLines, S, StartsOnNewLine);
+    });
+    Process.SetOnErrorRead([&](TObject*, const String& S, bool StartsOnNewLine) {
+        Show(Result.ErrorLines, S, StartsOnNewLine);
+    });
+    bool Ended = false;
+    Process.OnTerminate = [&](TObject*, Cardinal ExitCode) {
+        Result.ExitCode = ExitCode;
+        Ended = true;
+    };
+
+    const auto Start = TClock::now();
+    Process.Run();
+    auto Deadline = Options.TimeLimit.count() > 0 ? Start + Options.TimeLimit : TClock::time_point::max();
+    while (!Ended) {
+        // Checked before each message: a flood of output must not hold the
+        // limit off.
+        if (TClock::now() < Deadline) {
+            Application->HandleMessage(Deadline);
+            continue;
+        }
+        if (Result.TimedOut) {
+            Process.StopWaiting();  // a survivor keeps the pipes open
+            break;
+        }
+        Result.TimedOut = true;
+        Process.TerminateTree();
+        Deadline = TClock::now() + kKillGrace;
+    }
+    DropEmptyLast(Result.OutputLines);
+    DropEmptyLast(Result.ErrorLines);
+    return Result;
+}
+
+TRunResult RunAndCapture(const std::vector<std::string>& Arguments, const TRunOptions& Options)
+{
+    return RunAndCapture(BuildCommandLine(Arguments), Options);
+}
+
+}  // namespace cps
