@@ -1,5 +1,6 @@
 #include <platform/Application.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -33,14 +34,23 @@ struct TSyncRequest {
 };
 
 constexpr Cardinal kSyncRequest = kUserMessage;
+// Posted by HandleDueMessages behind the messages waiting then; WPARAM = its
+// number.
+constexpr Cardinal kDueMarker = kUserMessage + 1;
 
 std::thread::id MainThreadId;
 // The application's own notification window, which runs Synchronize requests.
 // Atomic: workers a program abandoned may still look it up while it exits.
 std::atomic<THandle> SyncWindow{0};
+// The number of the last marker handled (main thread only).
+std::uintptr_t DueMarkerSeen = 0;
 
 void RunSyncRequest(TMessage& Message)
 {
+    if (Message.Msg == kDueMarker) {
+        DueMarkerSeen = std::max(DueMarkerSeen, Message.WParam);
+        return;
+    }
     if (Message.Msg != kSyncRequest) {
         DefaultWindowProc(SyncWindow.load(), Message);
         return;
@@ -80,6 +90,25 @@ TApplication::~TApplication()
 void TApplication::ProcessMessages()
 {
     for (;;) {
+        switch (mainloop::DispatchOne()) {
+        case mainloop::TDispatch::None: return;
+        case mainloop::TDispatch::Quit: FTerminated = true; return;
+        case mainloop::TDispatch::Dispatched: break;
+        }
+    }
+}
+
+void TApplication::HandleDueMessages()
+{
+    // A marker behind what waits now ends the call; a nested call (from a
+    // handler) posts a later one, which also ends the outer call once seen.
+    static std::uintptr_t LastMarker = 0;
+    const std::uintptr_t Marker = ++LastMarker;
+    if (!os::PostWindowMessage(SyncWindow.load(), kDueMarker, Marker, 0)) {
+        ProcessMessages();
+        return;
+    }
+    while (DueMarkerSeen < Marker) {
         switch (mainloop::DispatchOne()) {
         case mainloop::TDispatch::None: return;
         case mainloop::TDispatch::Quit: FTerminated = true; return;

@@ -20,6 +20,14 @@ public:
 
     // Handles every message waiting now and returns without waiting.
     void ProcessMessages();
+    // For a program's own event loop: handles the messages that were waiting
+    // when it was called, not those posted meanwhile (a child's flood of
+    // output keeps posting), and returns without waiting, so that the loop's
+    // other sources get their turn. Call it when WakeHandle() is readable
+    // (Linux) or the thread's message queue has input (Windows:
+    // MsgWaitForMultipleObjectsEx with QS_ALLINPUT and MWMO_INPUTAVAILABLE);
+    // it is readable again at once when messages are left.
+    void HandleDueMessages();
     // Waits for a message and handles it; false when Deadline passed first.
     bool HandleMessage(TClock::time_point Deadline);
     // Waits without limit for one message and handles it.
@@ -34,8 +42,9 @@ public:
     void HandleException(TObject* Sender);
     TExceptionEvent OnException;
 
-    // A descriptor that becomes readable while messages wait, for a GUI event
-    // loop to watch (Linux eventfd); 0 where the OS queue is used (Windows).
+    // A descriptor that is readable exactly while messages wait, for an event
+    // loop to watch (poll, QSocketNotifier; Linux eventfd); 0 on Windows,
+    // where the messages wait in the main thread's own message queue.
     THandle WakeHandle() const;
 
 private:
