@@ -57,9 +57,11 @@ TEST(SystemErrorTest, EveryLayerCodeHasACategoryThatKnowsItsText)
             FAIL() << "no exception";
         } catch (const std::system_error& E) {
             EXPECT_EQ(E.code().value(), static_cast<int>(Case.Code));
-            EXPECT_EQ(E.code().message(), StringToUtf8(os::SysErrorMessage(Case.Code)));
+            EXPECT_FALSE(E.code().message().empty());
+            // The system's category words its texts itself.
             if (&E.code().category() != &std::system_category()) {
                 EXPECT_STREQ(E.code().category().name(), "cps");
+                EXPECT_EQ(E.code().message(), StringToUtf8(os::SysErrorMessage(Case.Code)));
                 EXPECT_EQ(E.code(), Case.Condition);
             }
         }
