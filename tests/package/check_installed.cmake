@@ -67,11 +67,33 @@ else()
   set(interpreter "sh")
 endif()
 set(talk "> echo hello\n< [^\n]*hello\n> echo from\n< [^\n]*from\n> echo WriteLn\n< [^\n]*WriteLn\n")
-foreach(example run_command talk_to_child)
+foreach(example run_command talk_to_child capture own_loop)
   check_no_runtime_dll("${work}/examples/${example}")
 endforeach()
 check_program_output("${work}/examples/run_command" "${lines}" "${command}")
 check_program_output("${work}/examples/talk_to_child" "${talk}" "${interpreter}")
+
+# The argument list, run and capture, and the program's own loops: each
+# argument reaches the program as it was given here (an empty one cannot be
+# given: CMake drops empty list elements).
+if(TARGET_WINDOWS)
+  check_program_output("${work}/examples/capture" "one\nerror: two\nexit code 3\n"
+    cmd /c "echo one& echo two>&2& exit 3")
+  check_program_output("${work}/examples/own_loop" "one\ntwo\nexit code 4\n"
+    cmd /c "echo one& echo two& exit 4")
+else()
+  check_program_output("${work}/examples/capture"
+    "\\[a b\\]\n\\[ \\]\n\\[q\"uo'te\\\\\\]\nerror: two\nexit code 3\n"
+    sh -c "printf '[%s]\\n' \"$@\" && echo two >&2 && exit 3" sh "a b" " " "q\"uo'te\\")
+  check_program_output("${work}/examples/own_loop" "one\ntwo\nexit code 4\n"
+    sh -c "echo one && echo two && exit 4")
+  if(EXISTS "${work}/examples/qt_loop")
+    check_program_output("${work}/examples/qt_loop" "one\ntwo\nexit code 5\n"
+      sh -c "echo one && echo two && exit 5")
+  else()
+    message(STATUS "qt_loop: not built (no Qt 6 found)")
+  endif()
+endif()
 
 # The window layer, when this build has one: the package's component Gui
 # (which finds Qt on Linux).
