@@ -1,0 +1,37 @@
+// AnsiToUtf8: the UTF-8 of ANSI bytes is what the UTF-16 road gives, and the
+// bytes are used as they are where they are UTF-8 already.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <platform/Text.h>
+
+using namespace cps;
+
+namespace {
+
+TEST(AnsiToUtf8Test, AgreesWithTheConversionThroughUtf16)
+{
+    const bool CodePageIsUtf8 = AnsiToString("\xC3\xA9") == u"\u00E9";
+    std::vector<std::string> Samples = {"", "plain ASCII\t\r\n", std::string("nul\0inside", 10)};
+    std::string Every;
+    for (int Byte = 1; Byte < 256; ++Byte)
+        Every += static_cast<char>(Byte);
+    if (!CodePageIsUtf8)
+        Samples.push_back(Every);
+    Samples.push_back(StringToAnsi(u"caf\u00E9 na\u00EFve \u00FC"));
+    std::string Dest = "left over";
+    for (const std::string& Sample : Samples) {
+        SCOPED_TRACE(Sample);
+        const std::string Expected = StringToUtf8(AnsiToString(Sample));
+        if (AnsiToUtf8(Sample.data(), Sample.size(), Dest)) {
+            EXPECT_EQ(Dest, Expected);
+        } else {
+            EXPECT_EQ(Sample, Expected) << "the bytes were to be used as they are";
+        }
+    }
+    // ASCII needs no conversion on any code page.
+    EXPECT_FALSE(AnsiToUtf8("abc", 3, Dest));
+}
+
+}  // namespace
