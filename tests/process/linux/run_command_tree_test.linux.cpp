@@ -38,8 +38,9 @@ TEST(RunAndCaptureTreeTest, TheTimeLimitKillsTheWholeTree)
         ++Members;
         SCOPED_TRACE(Role);
         const testsupport::TProcessById Member(Pid);
-        if (Member.Opened())
+        if (Member.Opened()) {
             EXPECT_TRUE(Member.WaitForEnd());
+        }
         Member.Kill();  // a survivor must not outlive the test
     }
     EXPECT_EQ(Members, 4);
