@@ -1,3 +1,6 @@
+// Linux only for now: under Wine, inside a full suite run, these batches of
+// runs hung for minutes (alone they pass in seconds), and until that is
+// understood the suite does not count Windows handles.
 // A component run many times in one process gives back every thread and
 // handle (descriptor on Linux) each run took: runs to their end and runs
 // abandoned while their child neither writes nor ends (StopWaiting and
