@@ -142,6 +142,37 @@ double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_
     return Seconds;
 }
 
+double ComponentUtf8(const TChildOutput& Output, std::int64_t* PeakBytes)
+{
+    TConsoleProcess Process(nullptr);
+    Process.SetConsoleOptions({coOwnerData, coRedirect});
+    Process.SetCommandLine(testsupport::ChildCommandLine(Output.Arguments));
+    std::int64_t Lines = 0;
+    std::int64_t Bytes = 0;
+    std::size_t Pending = 0;
+    bool First = true;
+    bool Ended = false;
+    Process.SetOnReadUtf8([&](TObject*, std::string_view S, bool StartsOnNewLine) {
+        if (StartsOnNewLine && !First) {
+            ++Lines;
+            Bytes += static_cast<std::int64_t>(Pending) + 1;
+        }
+        First = false;
+        Pending = S.size();
+    });
+    Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
+    const auto Start = Clock::now();
+    Process.Run();
+    const auto Until = Clock::now() + kDeadline;
+    while (!Ended && Application->HandleMessage(Until)) {
+    }
+    const double Seconds = SecondsSince(Start);
+    if (PeakBytes)
+        *PeakBytes = PeakResidentBytes();
+    const bool Complete = Ended && Lines == Output.Lines && Bytes + static_cast<std::int64_t>(Pending) == Output.Bytes;
+    return Complete ? Seconds : -1;
+}
+
 double IdleCpuMsPerSecond(double Seconds)
 {
     TConsoleProcess Process(nullptr);

@@ -39,6 +39,9 @@ double PlainTerminalLoop(const TChildOutput& Output);
 // being what is shown (escape sequences dropped).
 double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes = nullptr,
                  bool Terminal = false);
+// The same with an OnReadUtf8 handler instead (coOwnerData set), which gets
+// the line's bytes: no UTF-16 text is made.
+double ComponentUtf8(const TChildOutput& Output, std::int64_t* PeakBytes = nullptr);
 // CPU milliseconds per second of this process while the component watches a
 // redirected child that neither writes nor ends, for Seconds.
 double IdleCpuMsPerSecond(double Seconds);

@@ -68,16 +68,20 @@ TChildOutput OneLine(std::int64_t Bytes)
     return {{u"out", u"stdout", Number(Bytes), u"65536"}, Bytes, 0, Bytes};
 }
 
-// The readers, in the order of the columns.
-enum TReaderKind { rkLoop1K, rkLoop64K, rkComponent, rkComponentKept, rkCount };
+// The readers, in the order of the columns; the component's three are the
+// ones of the one-line series too.
+enum TReaderKind { rkLoop1K, rkLoop64K, rkComponent, rkComponentKept, rkComponentUtf8, rkCount };
+constexpr int kComponentKinds = rkCount - rkComponent;
+const char* const kFreshModes[kComponentKinds] = {"owner", "kept", "utf8"};
 
-double RunReader(TReaderKind Kind, const TChildOutput& Output)
+double RunReader(TReaderKind Kind, const TChildOutput& Output, std::int64_t* PeakBytes = nullptr)
 {
     switch (Kind) {
     case rkLoop1K: return PlainReadLoop(Output, 1024);
     case rkLoop64K: return PlainReadLoop(Output, 65536);
-    case rkComponent: return Component(Output, false);
-    default: return Component(Output, true);
+    case rkComponent: return Component(Output, false, PeakBytes);
+    case rkComponentKept: return Component(Output, true, PeakBytes);
+    default: return ComponentUtf8(Output, PeakBytes);
     }
 }
 
@@ -92,9 +96,9 @@ struct TCase {
     TChildOutput Output;
     bool Main;  // false: only in the series table
     std::vector<double> Seconds[rkCount];
-    // The series: each run's peak per byte of the line, without and with
-    // ConsoleOutput; kUnmeasurable for a run that could not tell.
-    std::vector<double> Peaks[2];
+    // The series: each run's peak per byte of the line, for each of the
+    // component's kinds; kUnmeasurable for a run that could not tell.
+    std::vector<double> Peaks[kComponentKinds];
 };
 
 // One run of one long line through the component in a process of its own:
@@ -104,10 +108,10 @@ struct TCase {
 // that would set the series' doublings more than the line's length. The
 // process prints the growth of its peak resident memory in bytes and the
 // seconds of the run; false when it lost output or could not be started.
-bool FreshRun(std::int64_t Bytes, bool KeepConsoleOutput, double& Seconds, double& PeakPerByte)
+bool FreshRun(std::int64_t Bytes, TReaderKind Kind, double& Seconds, double& PeakPerByte)
 {
-    const String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --fresh " + Number(Bytes) +
-                               (KeepConsoleOutput ? u" kept" : u" owner");
+    const String CommandLine = testsupport::QuoteArgument(ProgramPath()) + u" --fresh " + Number(Bytes) + u" " +
+                               Utf8ToString(kFreshModes[Kind - rkComponent]);
     THandle ReadEnd = 0;
     os::PROCESS_INFORMATION Info{};
     if (!StartWithOutputPipe(CommandLine, false, ReadEnd, Info))
@@ -127,11 +131,15 @@ bool FreshRun(std::int64_t Bytes, bool KeepConsoleOutput, double& Seconds, doubl
     return true;
 }
 
-int FreshMode(std::int64_t Bytes, bool KeepConsoleOutput)
+int FreshMode(std::int64_t Bytes, const std::string& Mode)
 {
+    const auto Found = std::find(std::begin(kFreshModes), std::end(kFreshModes), Mode);
+    if (Found == std::end(kFreshModes))
+        return 2;
+    const auto Kind = static_cast<TReaderKind>(rkComponent + (Found - std::begin(kFreshModes)));
     const std::int64_t Before = PeakResidentBytes();
     std::int64_t After = 0;
-    const double Seconds = Component(OneLine(Bytes), KeepConsoleOutput, &After);
+    const double Seconds = RunReader(Kind, OneLine(Bytes), &After);
     if (Seconds < 0)
         return 1;
     std::printf("%lld %.9f\n", static_cast<long long>(After - Before), Seconds);
@@ -177,7 +185,7 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0)
-        return FreshMode(std::atoll(argv[2]), std::strcmp(argv[3], "kept") == 0);
+        return FreshMode(std::atoll(argv[2]), argv[3]);
     TOptions Options;
     if (!ParseOptions(argc, argv, Options))
         return 2;
@@ -210,11 +218,10 @@ int main(int argc, char** argv)
                 if (Case.Main) {
                     Seconds = RunReader(static_cast<TReaderKind>(Kind), Case.Output);
                 } else {
-                    const bool Kept = Kind == rkComponentKept;
                     double Peak = -1;
-                    if (!FreshRun(Case.Output.Bytes, Kept, Seconds, Peak))
+                    if (!FreshRun(Case.Output.Bytes, static_cast<TReaderKind>(Kind), Seconds, Peak))
                         Seconds = -1;
-                    Case.Peaks[Kept].push_back(Peak < 0 ? kUnmeasurable : Peak);
+                    Case.Peaks[Kind - rkComponent].push_back(Peak < 0 ? kUnmeasurable : Peak);
                 }
                 if (Seconds < 0) {
                     std::fprintf(stderr, "%s: reader %d lost output\n", Case.Name.c_str(), Kind);
@@ -227,42 +234,50 @@ int main(int argc, char** argv)
     }
 
     std::printf("Throughput, medians of %d runs; ratios are throughput relative to the plain 1 KiB read() loop\n"
-                "(component: OnRead counts lines, coOwnerData set; +ConsoleOutput: coOwnerData cleared)\n\n",
+                "(component: OnRead counts lines, coOwnerData set; +ConsoleOutput: coOwnerData cleared;\n"
+                "UTF-8: OnReadUtf8 instead of OnRead, coOwnerData set)\n\n",
                 Options.Runs);
-    std::printf("%-40s %12s %10s %10s %14s\n", "case", "1 KiB loop", "64 KiB", "component", "+ConsoleOutput");
+    std::printf("%-40s %12s %10s %10s %14s %8s\n", "case", "1 KiB loop", "64 KiB", "component", "+ConsoleOutput",
+                "UTF-8");
     for (const TCase& Case : Cases) {
         if (!Case.Main)
             continue;
         const double Base = Case.Median(rkLoop1K);
         const double MBps = Base > 0 ? static_cast<double>(Case.Output.Bytes) / Base / 1e6 : -1;
-        std::printf("%-40s %7s MB/s %10s %10s %14s\n", Case.Name.c_str(), Format("%.0f", MBps).c_str(),
+        std::printf("%-40s %7s MB/s %10s %10s %14s %8s\n", Case.Name.c_str(), Format("%.0f", MBps).c_str(),
                     Ratio(Base, Case.Median(rkLoop64K)).c_str(), Ratio(Base, Case.Median(rkComponent)).c_str(),
-                    Ratio(Base, Case.Median(rkComponentKept)).c_str());
+                    Ratio(Base, Case.Median(rkComponentKept)).c_str(), Ratio(Base, Case.Median(rkComponentUtf8)).c_str());
     }
 
-    std::printf("\n%-24s %12s %9s %10s %14s %9s %10s\n", "one long line", "component", "doubling", "peak/line",
-                "+ConsoleOutput", "doubling", "peak/line");
-    double WorstDoubling[2] = {-1, -1};
-    double WorstPeak[2] = {-1, -1};
+    std::printf("\n%-24s %12s %9s %10s %14s %9s %10s %12s %9s %10s\n", "one long line", "component", "doubling",
+                "peak/line", "+ConsoleOutput", "doubling", "peak/line", "UTF-8", "doubling", "peak/line");
+    double WorstDoubling[kComponentKinds] = {-1, -1, -1};
+    double WorstPeak[kComponentKinds] = {-1, -1, -1};
+    // The UTF-8 events' peak for the line of 8 MiB; not measured (n/a)
+    // when the series stops short of it.
+    double Utf8PeakAt8MiB = -1;
     const TCase* Previous = nullptr;
     for (const TCase& Case : Cases) {
         if (Case.Main)
             continue;
-        std::string Columns[2][3];
-        for (int Kept = 0; Kept < 2; ++Kept) {
-            const TReaderKind Kind = Kept ? rkComponentKept : rkComponent;
+        std::string Row;
+        for (int Index = 0; Index < kComponentKinds; ++Index) {
+            const auto Kind = static_cast<TReaderKind>(rkComponent + Index);
             const double Seconds = Case.Median(Kind);
             const double Doubling = Previous ? Seconds / Previous->Median(Kind) : -1;
-            const double Peak = ::Median(Case.Peaks[Kept]);
-            WorstDoubling[Kept] = std::max(WorstDoubling[Kept], Doubling);
-            WorstPeak[Kept] = WorstPeak[Kept] == kUnmeasurable || Peak < 0 ? kUnmeasurable : std::max(WorstPeak[Kept], Peak);
-            Columns[Kept][0] = Format("%.1f ms", Seconds * 1000);
-            Columns[Kept][1] = Previous ? Format("%.2f", Doubling) : "";
-            Columns[Kept][2] = Peak == kUnmeasurable ? "n/a" : Format("%.2f", Peak);
+            const double Peak = ::Median(Case.Peaks[Index]);
+            WorstDoubling[Index] = std::max(WorstDoubling[Index], Doubling);
+            WorstPeak[Index] =
+                WorstPeak[Index] == kUnmeasurable || Peak < 0 ? kUnmeasurable : std::max(WorstPeak[Index], Peak);
+            if (Kind == rkComponentUtf8 && Case.Output.Bytes == 8 * kMiB)
+                Utf8PeakAt8MiB = Peak < 0 ? kUnmeasurable : Peak;
+            char Columns[64];
+            std::snprintf(Columns, sizeof Columns, " %*s %9s %10s", Index == 1 ? 14 : 12,
+                          Format("%.1f ms", Seconds * 1000).c_str(), Previous ? Format("%.2f", Doubling).c_str() : "",
+                          Peak == kUnmeasurable ? "n/a" : Format("%.2f", Peak).c_str());
+            Row += Columns;
         }
-        std::printf("%-24s %12s %9s %10s %14s %9s %10s\n", Case.Name.c_str(), Columns[0][0].c_str(),
-                    Columns[0][1].c_str(), Columns[0][2].c_str(), Columns[1][0].c_str(), Columns[1][1].c_str(),
-                    Columns[1][2].c_str());
+        std::printf("%-24s%s\n", Case.Name.c_str(), Row.c_str());
         Previous = &Case;
     }
     std::printf("(each run in a process that reads only that line; doubling: time relative to the line half\n"
@@ -355,6 +370,11 @@ int main(int argc, char** argv)
         // the least (bytes + 2 bytes per unit + 1).
         {"long lines, +ConsoleOutput: peak memory <= 4.5 x the line", WorstPeak[1], 4.5, true},
         {"flushed lines: component / 1 KiB loop >= 1.0", Throughput(3, rkComponent, rkLoop1K), 1.0},
+        {"80-byte lines: UTF-8 events / 1 KiB loop >= 0.9", Throughput(0, rkComponentUtf8, rkLoop1K), 0.9},
+        {"4 KiB lines: UTF-8 events / 64 KiB loop >= 1.0", Throughput(1, rkComponentUtf8, rkLoop64K), 1.0},
+        {"one long line: UTF-8 events / 1 KiB loop >= 1.0", Throughput(2, rkComponentUtf8, rkLoop1K), 1.0},
+        {"long lines, UTF-8 events: each doubling <= 2.2 x the time", WorstDoubling[2], 2.2, true},
+        {"8 MiB line, UTF-8 events: peak memory <= 2.2 x the line", Utf8PeakAt8MiB, 2.2, true},
         {"mixed lines: component / 64 KiB loop >= 0.5 (Windows goal)", Throughput(0, rkComponent, rkLoop64K), 0.5},
         {"terminal mode, 80-byte lines: terminal / pipe >= 0.8", TerminalRatio(0), 0.8},
         {"terminal mode, SGR-coloured words: terminal / pipe >= 0.8", TerminalRatio(1), 0.8},

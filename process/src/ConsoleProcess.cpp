@@ -97,6 +97,13 @@ void TConsoleProcess::SetOnClear(TNotifyEvent Value) { FInputReader->OnClear = s
 void TConsoleProcess::SetOnTitle(TCPSTitleEvent Value) { FInputReader->OnTitle = std::move(Value); }
 void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead = std::move(Value); }
 void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
+void TConsoleProcess::SetOnReadUtf8(TCPSReadUtf8Event Value) { FInputReader->OnReadUtf8 = std::move(Value); }
+void TConsoleProcess::SetOnRawReadUtf8(TCPSRawReadUtf8Event Value) { FInputReader->OnRawReadUtf8 = std::move(Value); }
+void TConsoleProcess::SetOnErrorReadUtf8(TCPSReadUtf8Event Value) { FErrorReader->OnReadUtf8 = std::move(Value); }
+void TConsoleProcess::SetOnErrorRawReadUtf8(TCPSRawReadUtf8Event Value)
+{
+    FErrorReader->OnRawReadUtf8 = std::move(Value);
+}
 
 TStrings& TConsoleProcess::ConsoleOutput() { return FInputReader->ConsoleOutput(); }
 TBaseReader& TConsoleProcess::InputReader() { return *FInputReader; }

@@ -5,8 +5,10 @@
 namespace cps {
 
 TLinePublisher::TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead,
-                               const TNotifyEvent& OnClear, const TCPSTitleEvent& OnTitle)
-    : FOwner(Owner), FConsoleOutput(ConsoleOutput), FOnRead(OnRead), FOnClear(OnClear), FOnTitle(OnTitle)
+                               const TNotifyEvent& OnClear, const TCPSTitleEvent& OnTitle,
+                               const TCPSReadUtf8Event& OnReadUtf8)
+    : FOwner(Owner), FConsoleOutput(ConsoleOutput), FOnRead(OnRead), FOnClear(OnClear), FOnTitle(OnTitle),
+      FOnReadUtf8(OnReadUtf8)
 {
 }
 
@@ -27,17 +29,23 @@ void TLinePublisher::TitleChanged(std::string_view Title)
 
 void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)
 {
-    // Nobody sees the text when no handler is set and the owner keeps its
-    // own data: it is then not decoded at all.
-    static const String kUnseen;
+    // Nobody sees the UTF-16 text when no handler wants it and the owner
+    // keeps its own data: it is then not decoded at all.
     const bool Kept = !FOwner.OwnerData();
-    const String& Text = Kept || FOnRead ? FDecoder.Decode(Line) : kUnseen;
-    if (Kept)
-        KeepLine(Text, StartsOnNewLine);
-    else
+    if (Kept || FOnRead) {
+        const String& Text = FDecoder.Decode(Line);
+        if (Kept)
+            KeepLine(Text, StartsOnNewLine);
+        const unsigned Stops = FStops;
+        if (FOnRead)
+            FOnRead(FOwner.EventSender(), Text, StartsOnNewLine);
+        if (FStops != Stops)
+            return;  // the handler abandoned the run; Line is no longer its
+    }
+    if (!Kept)
         FLineKept = false;  // the list no longer holds the text decoded last
-    if (FOnRead)
-        FOnRead(FOwner.EventSender(), Text, StartsOnNewLine);
+    if (FOnReadUtf8)
+        FOnReadUtf8(FOwner.EventSender(), AnsiToUtf8(Line, FUtf8), StartsOnNewLine);
 }
 
 void TLinePublisher::KeepLine(const String& Text, bool StartsOnNewLine)

@@ -42,7 +42,8 @@ TBaseReader::~TBaseReader() = default;
 
 TReader::TReader(TReaderOwner& ACreateProcess)
     : TBaseReader(ACreateProcess),
-      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *FConsoleOutput, OnRead, OnClear, OnTitle)),
+      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *FConsoleOutput, OnRead, OnClear, OnTitle,
+                                                  OnReadUtf8)),
       FAssembler(std::make_unique<TLineAssembler>(*FPublisher)),
       FTerminalLine(std::make_unique<TTerminalLine>(*FAssembler, *FPublisher)),
       FRawText(std::make_unique<TRawTextSplitter>())
@@ -82,6 +83,7 @@ void TReader::Terminate()
     // stack (its handler stopped the run) returns when the handler does.
     FRun = TRunToken();
     FAssembler->Stop();
+    FPublisher->Stop();
     FDraining = false;
     FChunkSize = 0;
     FChunkPosition = 0;
@@ -265,23 +267,27 @@ bool TReader::ParseChunk()
 
 void TReader::FireRawRead(const char* Data, Cardinal Count)
 {
-    if (!OnRawRead) {
+    if (!OnRawRead && !OnRawReadUtf8) {
         FRawText->Clear();
         return;
     }
-    const std::string_view Complete = FRawText->Split(Data, Count);
-    if (!Complete.empty())
-        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Complete.data(), Complete.size()));
+    RaiseRawText(FRawText->Split(Data, Count));
 }
 
 void TReader::FlushRawTail()
 {
-    const std::string_view Rest = FRawText->Rest();
-    if (Rest.empty())
+    RaiseRawText(FRawText->Rest());
+}
+
+void TReader::RaiseRawText(std::string_view Text)
+{
+    if (Text.empty())
         return;
-    const String Text = AnsiToString(Rest.data(), Rest.size());
+    const unsigned Run = FRun;
     if (OnRawRead)
-        OnRawRead(FCreateProcess.EventSender(), Text);
+        OnRawRead(FCreateProcess.EventSender(), AnsiToString(Text.data(), Text.size()));
+    if (FRun == Run && OnRawReadUtf8)
+        OnRawReadUtf8(FCreateProcess.EventSender(), AnsiToUtf8(Text, FRawUtf8));
 }
 
 }  // namespace cps

@@ -20,12 +20,12 @@ using TClock = TApplication::TClock;
 constexpr std::chrono::seconds kKillGrace{10};
 
 // The lines as OnRead reports them: a new one, or the last one replaced.
-void Show(std::vector<std::string>& Lines, const String& Text, bool StartsOnNewLine)
+void Show(std::vector<std::string>& Lines, std::string_view Text, bool StartsOnNewLine)
 {
     if (StartsOnNewLine || Lines.empty())
-        Lines.push_back(StringToUtf8(Text));
+        Lines.emplace_back(Text);
     else
-        Lines.back() = StringToUtf8(Text);
+        Lines.back().assign(Text);
 }
 
 // The reader's last entry is the line the output stopped on: empty after a
@@ -50,10 +50,11 @@ TRunResult RunAndCapture(const std::string& CommandLine, const TRunOptions& Opti
     if (Options.SeparateError)
         Console = Console + TConsoleOptions{coSeparateError};
     Process.SetConsoleOptions(Console);
-    Process.SetOnRead([&](TObject*, const String& S, bool StartsOnNewLine) {
+    // UTF-8 events: the lines need no UTF-16 text on the way.
+    Process.SetOnReadUtf8([&](TObject*, std::string_view S, bool StartsOnNewLine) {
         Show(Result.OutputLines, S, StartsOnNewLine);
     });
-    Process.SetOnErrorRead([&](TObject*, const String& S, bool StartsOnNewLine) {
+    Process.SetOnErrorReadUtf8([&](TObject*, std::string_view S, bool StartsOnNewLine) {
         Show(Result.ErrorLines, S, StartsOnNewLine);
     });
     bool Ended = false;

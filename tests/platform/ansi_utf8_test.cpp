@@ -23,15 +23,11 @@ TEST(AnsiToUtf8Test, AgreesWithTheConversionThroughUtf16)
     std::string Dest = "left over";
     for (const std::string& Sample : Samples) {
         SCOPED_TRACE(Sample);
-        const std::string Expected = StringToUtf8(AnsiToString(Sample));
-        if (AnsiToUtf8(Sample.data(), Sample.size(), Dest)) {
-            EXPECT_EQ(Dest, Expected);
-        } else {
-            EXPECT_EQ(Sample, Expected) << "the bytes were to be used as they are";
-        }
+        EXPECT_EQ(AnsiToUtf8(Sample, Dest), StringToUtf8(AnsiToString(Sample)));
     }
-    // ASCII needs no conversion on any code page.
-    EXPECT_FALSE(AnsiToUtf8("abc", 3, Dest));
+    // ASCII needs no conversion on any code page: the bytes are the text.
+    const std::string_view Ascii = "abc";
+    EXPECT_EQ(AnsiToUtf8(Ascii, Dest).data(), Ascii.data());
 }
 
 }  // namespace

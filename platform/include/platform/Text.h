@@ -3,6 +3,8 @@
 // text helpers the component and the window use.
 #pragma once
 
+#include <string_view>
+
 #include <platform/Types.h>
 
 namespace cps {
@@ -17,12 +19,11 @@ void AppendAnsiToString(String& Dest, const char* Data, std::size_t Count);
 // begin a character of the code page that Data does not complete; 0 when it
 // ends with a whole character, or when no following byte could complete it.
 std::size_t IncompleteAnsiTail(const char* Data, std::size_t Count);
-// The Count ANSI bytes as UTF-8, for the component's UTF-8 events: false when
-// they are that already (Linux, a UTF-8 code page, or pure ASCII), so the
-// caller can use them as they are and Dest is left alone; otherwise true and
-// Dest holds the conversion (its capacity reused). On Linux the bytes are not
+// ANSI bytes as UTF-8, for the component's UTF-8 events: Ansi itself where
+// it is UTF-8 already (Linux, a UTF-8 code page, pure ASCII), else Buffer
+// holding the conversion (its capacity reused). On Linux the bytes are not
 // checked: invalid sequences reach the caller as the child wrote them.
-bool AnsiToUtf8(const char* Data, std::size_t Count, std::string& Dest);
+std::string_view AnsiToUtf8(std::string_view Ansi, std::string& Buffer);
 // Encodes text; characters the code page cannot hold become its default character.
 AnsiString StringToAnsi(const String& S);
 

@@ -3,9 +3,9 @@
 
 namespace cps {
 
-bool AnsiToUtf8(const char*, std::size_t, std::string&)
+std::string_view AnsiToUtf8(std::string_view Ansi, std::string&)
 {
-    return false;
+    return Ansi;
 }
 
 }  // namespace cps

@@ -87,16 +87,18 @@ void ConvertThroughWide(UINT CodePage, const char* Data, std::size_t Count, std:
 
 }  // namespace
 
-bool AnsiToUtf8(const char* Data, std::size_t Count, std::string& Dest)
+std::string_view AnsiToUtf8(std::string_view Ansi, std::string& Dest)
 {
+    const char* Data = Ansi.data();
+    const std::size_t Count = Ansi.size();
     const UINT CodePage = GetACP();
     if (CodePage == CP_UTF8 || IsAscii(Data, Count))
-        return false;
+        return Ansi;
     Dest.clear();
     const TSingleByteTable& Table = TableFor(CodePage);
     if (!Table.SingleByte) {
         ConvertThroughWide(CodePage, Data, Count, Dest);
-        return true;
+        return Dest;
     }
     Dest.resize(Count * 3);
     char* Out = Dest.data();
@@ -106,7 +108,7 @@ bool AnsiToUtf8(const char* Data, std::size_t Count, std::string& Dest)
         Out += Sequence[0];
     }
     Dest.resize(static_cast<std::size_t>(Out - Dest.data()));
-    return true;
+    return Dest;
 }
 
 }  // namespace cps

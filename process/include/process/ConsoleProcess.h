@@ -97,6 +97,15 @@ public:
     // Output events of a separate standard error; stored in ErrorReader.
     void SetOnErrorRead(TCPSReadEvent Value);
     void SetOnErrorRawRead(TCPSRawReadEvent Value);
+    // The same events with UTF-8 text (a std::string_view valid during the
+    // call), raised after the UTF-16 ones: on Linux the line's bytes as they
+    // are, on Windows converted from the ANSI code page. The line protocol
+    // and the control characters are the same. With only these set and
+    // coOwnerData, no UTF-16 text is made for any line.
+    void SetOnReadUtf8(TCPSReadUtf8Event Value);
+    void SetOnRawReadUtf8(TCPSRawReadUtf8Event Value);
+    void SetOnErrorReadUtf8(TCPSReadUtf8Event Value);
+    void SetOnErrorRawReadUtf8(TCPSRawReadUtf8Event Value);
 
     // The last child; the handles are open only while it is watched.
     const os::PROCESS_INFORMATION& ProcessInfo() const { return FProcessInfo; }

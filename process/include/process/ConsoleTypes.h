@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include <platform/Messages.h>
 #include <platform/Object.h>
@@ -30,6 +31,10 @@ using TCPSRawReadEvent = std::function<void(TObject* Sender, const String& S)>;
 using TCPSTerminateEvent = std::function<void(TObject* Sender, Cardinal ExitCode)>;
 // A window title the child set (terminal mode).
 using TCPSTitleEvent = std::function<void(TObject* Sender, const String& Title)>;
+// The same two events with UTF-8 text: the bytes of the line or chunk (on
+// Windows converted from the ANSI code page), valid during the call only.
+using TCPSReadUtf8Event = std::function<void(TObject* Sender, std::string_view S, bool StartsOnNewLine)>;
+using TCPSRawReadUtf8Event = std::function<void(TObject* Sender, std::string_view S)>;
 
 enum TCPSState { psReady, psRunning, psWaiting };
 

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <platform/Strings.h>
 
@@ -40,6 +42,12 @@ public:
     // anew), or set its window title.
     TNotifyEvent OnClear;
     TCPSTitleEvent OnTitle;
+    // The same with UTF-8 text, raised after OnRawRead and OnRead: on Linux
+    // the bytes as the child wrote them, not copied; on Windows converted
+    // from the ANSI code page (ASCII as it is). With only these set and
+    // coOwnerData, no UTF-16 text is made.
+    TCPSRawReadUtf8Event OnRawReadUtf8;
+    TCPSReadUtf8Event OnReadUtf8;
 
 protected:
     TReaderOwner& FCreateProcess;
@@ -91,6 +99,8 @@ private:
     // Raises OnRawRead with the text of the piece up to its last complete
     // character; the bytes after it wait for the next piece.
     void FireRawRead(const char* Data, Cardinal Count);
+    // OnRawRead, then OnRawReadUtf8 unless the first stopped the run.
+    void RaiseRawText(std::string_view Text);
     // Raises OnRawRead with the bytes still waiting for the rest of their
     // character, as they are (the stream has ended).
     void FlushRawTail();
@@ -140,6 +150,8 @@ private:
     bool FTerminalMode = false;
     // The raw text's character tail.
     std::unique_ptr<TRawTextSplitter> FRawText;
+    // The UTF-8 of a raw piece where it is not its bytes (Windows).
+    std::string FRawUtf8;
 };
 
 }  // namespace cps

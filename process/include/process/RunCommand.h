@@ -29,7 +29,7 @@ struct TRunResult {
     // The time limit passed and the child's process tree was killed.
     bool TimedOut = false;
     // The lines of the output as the child's terminal would show them (CR,
-    // backspace and tab applied), in UTF-8. A line the output ended without
+    // backspace and tab applied), in UTF-8 (the UTF-8 line events' texts). A line the output ended without
     // a line break is the last one; an output that ended with a line break
     // has no empty line after it.
     std::vector<std::string> OutputLines;
