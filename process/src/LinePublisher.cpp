@@ -32,6 +32,8 @@ void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)
     // Nobody sees the UTF-16 text when no handler wants it and the owner
     // keeps its own data: it is then not decoded at all.
     const bool Kept = !FOwner.OwnerData();
+    if (!Kept)
+        FLineKept = false;  // the list no longer holds the text decoded last
     if (Kept || FOnRead) {
         const String& Text = FDecoder.Decode(Line);
         if (Kept)
@@ -42,8 +44,6 @@ void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)
         if (FStops != Stops)
             return;  // the handler abandoned the run; Line is no longer its
     }
-    if (!Kept)
-        FLineKept = false;  // the list no longer holds the text decoded last
     if (FOnReadUtf8)
         FOnReadUtf8(FOwner.EventSender(), AnsiToUtf8(Line, FUtf8), StartsOnNewLine);
 }
