@@ -283,7 +283,7 @@ void TReader::RaiseRawText(std::string_view Text)
 {
     if (Text.empty())
         return;
-    const unsigned Run = FRun;
+    const TRunToken Run = FRun;
     if (OnRawRead)
         OnRawRead(FCreateProcess.EventSender(), AnsiToString(Text.data(), Text.size()));
     if (FRun == Run && OnRawReadUtf8)
