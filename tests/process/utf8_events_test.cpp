@@ -58,7 +58,9 @@ public:
     TStringList ConsoleOutput;
     TCPSReadEvent OnRead;
     TCPSReadUtf8Event OnReadUtf8;
-    TLinePublisher Publisher{Owner, ConsoleOutput, OnRead, OnReadUtf8};
+    TNotifyEvent OnClear;
+    TCPSTitleEvent OnTitle;
+    TLinePublisher Publisher{Owner, ConsoleOutput, OnRead, OnClear, OnTitle, OnReadUtf8};
     TLineAssembler Assembler{Publisher};
     std::vector<std::pair<String, bool>> Utf16Calls;
     std::vector<TCall> Utf8Calls;
