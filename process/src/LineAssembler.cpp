@@ -99,7 +99,7 @@ bool TLineAssembler::EmitLine(bool LineEnded)
     FFedSincePublish = 0;
     const unsigned Stops = FStops;
     try {
-        FSink.LinePublished(FLine, FStartsOnNewLine);
+        FSink.LinePublished(FLine.View(), FStartsOnNewLine);
     } catch (...) {
         // A sink that raises has still been given the line: the state moves
         // on as if it had returned, so the next line neither repeats nor
@@ -118,7 +118,7 @@ bool TLineAssembler::EmitLine(bool LineEnded)
 void TLineAssembler::Delivered(bool LineEnded)
 {
     if (LineEnded) {
-        FLine.clear();
+        FLine.Truncate(0);
         FCursor = 0;
         FSink.LineEnded();
     }
@@ -134,7 +134,7 @@ void TLineAssembler::Reset()
 void TLineAssembler::Restart()
 {
     FSink.LineChanging(0);
-    FLine.clear();
+    FLine.Truncate(0);
     FCursor = 0;
     FStartsOnNewLine = true;
     FPublishOwed = false;
@@ -147,22 +147,23 @@ void TLineAssembler::FlushRun(const char* Run, std::size_t Count)
         return;
     FPublishOwed = true;
     FSink.LineChanging(FCursor);
-    if (FCharacterCells && FCursor < FLine.size()) {
+    if (FCharacterCells && FCursor < FLine.Size()) {
         ReplaceCharacters(Run, Count);
         return;
     }
-    if (FCursor + Count > FLine.capacity()) {
-        // Grown as a string grows by itself, but said beforehand.
-        const std::size_t Room = std::max(FCursor + Count, 2 * FLine.capacity());
-        FSink.LineMoving(FLine.size(), Room);
-        FLine.reserve(Room);
-    }
-    // Overwrites what lies under the cursor and appends the rest, so that no
-    // byte of the line is filled before it is written.
-    const std::size_t Overwritten = std::min(Count, FLine.size() - FCursor);
-    std::memcpy(FLine.data() + FCursor, Run, Overwritten);
-    FLine.append(Run + Overwritten, Count - Overwritten);
+    Grow(FCursor + Count);
+    FLine.Write(FCursor, Run, Count);
     FCursor += Count;
+}
+
+void TLineAssembler::Grow(std::size_t Size)
+{
+    if (Size <= FLine.Capacity())
+        return;
+    // Doubled, and said beforehand.
+    const std::size_t Room = std::max(Size, 2 * FLine.Capacity());
+    FSink.LineMoving(FLine.Size(), Room);
+    FLine.Reserve(Room);
 }
 
 void TLineAssembler::PutTab()
@@ -183,18 +184,13 @@ void TLineAssembler::ReplaceCharacters(const char* Run, std::size_t Count)
     // character of the run before replaces nothing.
     std::size_t Characters = static_cast<std::size_t>(std::count_if(Run, Run + Count, [](char C) { return !IsTrailByte(C); }));
     std::size_t End = FCursor;
-    for (; Characters > 0 && End < FLine.size(); --Characters) {
+    for (; Characters > 0 && End < FLine.Size(); --Characters) {
         ++End;
-        while (End < FLine.size() && IsTrailByte(FLine[End]))
+        while (End < FLine.Size() && IsTrailByte(FLine[End]))
             ++End;
     }
-    const std::size_t Size = FLine.size() - (End - FCursor) + Count;
-    if (Size > FLine.capacity()) {
-        const std::size_t Room = std::max(Size, 2 * FLine.capacity());
-        FSink.LineMoving(FLine.size(), Room);
-        FLine.reserve(Room);
-    }
-    FLine.replace(FCursor, End - FCursor, Run, Count);
+    Grow(FLine.Size() - (End - FCursor) + Count);
+    FLine.Replace(FCursor, End - FCursor, Run, Count);
     FCursor += Count;
 }
 
@@ -208,14 +204,14 @@ void TLineAssembler::Backspace()
 
 void TLineAssembler::CarriageReturn() { FCursor = 0; }
 
-void TLineAssembler::MoveCursor(std::size_t Offset) { FCursor = std::min(Offset, FLine.size()); }
+void TLineAssembler::MoveCursor(std::size_t Offset) { FCursor = std::min(Offset, FLine.Size()); }
 
 void TLineAssembler::EraseToEnd()
 {
-    if (FCursor == FLine.size())
+    if (FCursor == FLine.Size())
         return;
     FSink.LineChanging(FCursor);
-    FLine.resize(FCursor);
+    FLine.Truncate(FCursor);
     FPublishOwed = true;
 }
 

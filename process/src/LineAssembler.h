@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include <platform/Types.h>
+#include "LineBytes.h"
 
 namespace cps {
 
@@ -82,7 +82,7 @@ public:
     // written over the line replaces as many whole characters as it has.
     void SetCharacterCells(bool Value) { FCharacterCells = Value; }
 
-    std::string_view Line() const { return FLine; }
+    std::string_view Line() const { return FLine.View(); }
     std::size_t Cursor() const { return FCursor; }
     // Whether the next publish begins a new line.
     bool StartsOnNewLine() const { return FStartsOnNewLine; }
@@ -98,10 +98,12 @@ private:
     // FlushRun over the line's characters (FCharacterCells, the cursor
     // inside the line).
     void ReplaceCharacters(const char* Run, std::size_t Count);
+    // Room for a line of Size bytes, told to the sink before the line moves.
+    void Grow(std::size_t Size);
 
     TLineSink& FSink;
     // The line's bytes; every one of them has been written.
-    AnsiString FLine;
+    TLineBytes FLine;
     // 0 <= FCursor <= FLine.size().
     std::size_t FCursor = 0;
     bool FStartsOnNewLine = true;
