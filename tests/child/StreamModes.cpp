@@ -1,5 +1,6 @@
 // The modes that write patterns or copy streams.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,22 @@ namespace {
 char Pattern(unsigned long long Index)
 {
     return static_cast<char>('a' + Index % 26);
+}
+
+// The pattern from Index on into Data. Filled by doubling copies of whole
+// periods, so that a benchmark's fast reader is not held back by this
+// program working out each byte.
+void FillPattern(char* Data, std::size_t Size, unsigned long long Index)
+{
+    constexpr std::size_t kPeriod = 26;
+    std::size_t Filled = Size < kPeriod ? Size : kPeriod;
+    for (std::size_t I = 0; I < Filled; ++I)
+        Data[I] = Pattern(Index + I);
+    while (Filled < Size) {
+        const std::size_t Copy = Size - Filled < Filled ? Size - Filled : Filled;
+        std::memcpy(Data + Filled, Data, Copy);
+        Filled += Copy;
+    }
 }
 
 void EmitTo(const TStreams& Streams, const char* Data, std::size_t Size)
@@ -59,8 +76,7 @@ int OutMode(const TArguments& Args)
             PauseMilliseconds(static_cast<unsigned long>(Pause));
         const unsigned long long Size = Count - Done < Chunk ? Count - Done : Chunk;
         Buffer.resize(static_cast<std::size_t>(Size));
-        for (std::size_t I = 0; I < Buffer.size(); ++I)
-            Buffer[I] = Pattern(Done + I);
+        FillPattern(Buffer.data(), Buffer.size(), Done);
         EmitTo(Streams, Buffer.data(), Buffer.size());
         Done += Size;
     }
