@@ -129,12 +129,6 @@ void TEscapeInterpreter::C1(unsigned char Code)
 
 bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
 {
-    // A byte that cannot belong to the sequence begun ends it unread and is
-    // read again as what it is (text, or the start of the next sequence).
-    const auto Abandon = [&] {
-        Finish();
-        return Step(Byte, Actions);
-    };
     switch (FState) {
     case TState::Ground:
         if (Byte == kEsc) {
@@ -170,12 +164,8 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             Finish();
             if (Byte == 'c')
                 return Actions.ClearOutput();
-        } else if (Byte == kEsc) {
-            BeginEscape();
-        } else if (Byte == kCan || Byte == kSub) {
-            Finish();
-        } else if (Byte != kDel) {
-            return Abandon();
+        } else {
+            return Interrupt(Byte, Actions);
         }
         return true;
 
@@ -184,12 +174,8 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             return Step(Byte, Actions);
         if (Byte >= 0x30 && Byte <= 0x7E)
             Finish();  // a character set designation and the like
-        else if (Byte == kEsc)
-            BeginEscape();
-        else if (Byte == kCan || Byte == kSub)
-            Finish();
-        else if (!IsIntermediate(Byte) && Byte != kDel)
-            return Abandon();
+        else if (!IsIntermediate(Byte))
+            return Interrupt(Byte, Actions);
         return true;
 
     case TState::Csi:
@@ -217,12 +203,8 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
         } else if (IsFinal(Byte)) {
             Finish();
             return FinishCsi(Byte, Actions);
-        } else if (Byte == kEsc) {
-            BeginEscape();
-        } else if (Byte == kCan || Byte == kSub) {
-            Finish();
-        } else if (Byte != kDel) {
-            return Abandon();
+        } else {
+            return Interrupt(Byte, Actions);
         }
         return true;
 
@@ -236,12 +218,10 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             FState = TState::StringEscape;
         } else if (Byte == kC1Lead) {
             FState = TState::StringLead;
-        } else if (Byte == kCan || Byte == kSub) {
-            Finish();
         } else if (Byte < 0x20) {
             // No control string holds a line break: a stray introducer does
             // not swallow the lines after it.
-            return Abandon();
+            return Interrupt(Byte, Actions);
         } else if (FStringKind == ']' && !FOscText) {
             if (Byte >= '0' && Byte <= '9' && FOscNumber != -2)
                 FOscNumber = std::min<Integer>((FOscNumber < 0 ? 0 : FOscNumber) * 10 + (Byte - '0'), 1000);
@@ -279,6 +259,21 @@ bool TEscapeInterpreter::Step(unsigned char Byte, TTerminalActions& Actions)
             return Step(Byte, Actions);
         }
         return true;
+    }
+    return true;
+}
+
+bool TEscapeInterpreter::Interrupt(unsigned char Byte, TTerminalActions& Actions)
+{
+    if (Byte == kEsc) {
+        BeginEscape();
+    } else if (Byte == kCan || Byte == kSub) {
+        Finish();
+    } else if (Byte != kDel) {
+        // The byte ends the sequence unread and is read again as what it is
+        // (text, or the start of the next sequence).
+        Finish();
+        return Step(Byte, Actions);
     }
     return true;
 }

@@ -79,6 +79,10 @@ private:
     void StartControlString(unsigned char Kind);
     void StartCsi();
     void Finish();
+    // A byte that is no part of the sequence begun: ESC starts a new one,
+    // CAN and SUB cancel it, DEL is ignored, anything else abandons it and
+    // is read again. False as Feed.
+    bool Interrupt(unsigned char Byte, TTerminalActions& Actions);
     bool FinishCsi(unsigned char Final, TTerminalActions& Actions);
     bool FinishControlString(TTerminalActions& Actions);
     // Counts a byte of the sequence; false (and back to text) past the bound.
