@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <platform/Errors.h>
@@ -58,15 +59,24 @@ TEST(ErrorsTest, RaiseLastOSErrorReportsWhatTheFailingCallLeft)
     ASSERT_FALSE(os::CloseHandle(Bogus));
     const Cardinal Code = os::GetLastError();
     ASSERT_NE(Code, 0u);
+    // A C++ program catches it as a std::system_error with the OS code.
     try {
         RaiseLastOSError(u"CloseHandle");
-    } catch (const EOSError& E) {
-        EXPECT_EQ(E.ErrorCode(), Code);
-        EXPECT_EQ(E.Message(), u"CloseHandle: OS error " + Decimal(Code) + u": " + os::SysErrorMessage(Code));
+        FAIL() << "no exception";
+    } catch (const std::system_error& E) {
+        EXPECT_EQ(E.code().value(), static_cast<int>(Code));
+        EXPECT_EQ(&E.code().category(), &std::system_category());
+        const auto* Own = dynamic_cast<const EOSError*>(&E);
+        ASSERT_NE(Own, nullptr);
+        EXPECT_EQ(Own->ErrorCode(), Code);
+        EXPECT_EQ(Own->Message(), u"CloseHandle: OS error " + Decimal(Code) + u": " + os::SysErrorMessage(Code));
+        // The text is the component's own, not the library's composition.
+        EXPECT_EQ(std::string(E.what()), StringToUtf8(Own->Message()));
     }
     os::SetLastError(0);
     try {
         RaiseLastOSError(u"Something");
+        FAIL() << "no exception";
     } catch (const EOSError& E) {
         EXPECT_EQ(E.ErrorCode(), 0u);
         EXPECT_EQ(E.Message(), u"Something: A call to an OS function failed");

@@ -1,5 +1,5 @@
-// OS failures reach a C++ program as std::system_errors with the OS code in
-// code(); the component's own errors stay what they were.
+// The categories of the OS codes a std::system_error carries (a raised OS
+// error itself: errors_test); the component's own errors stay what they were.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -13,29 +13,6 @@
 using namespace cps;
 
 namespace {
-
-TEST(SystemErrorTest, AFailingCallIsCaughtAsSystemErrorWithItsCode)
-{
-    THandle Bogus = 0x00FFFFF0;
-    ASSERT_FALSE(os::CloseHandle(Bogus));
-    const Cardinal Code = os::GetLastError();
-    ASSERT_NE(Code, 0u);
-    try {
-        RaiseLastOSError(u"CloseHandle");
-        FAIL() << "no exception";
-    } catch (const std::system_error& E) {
-        EXPECT_EQ(E.code().value(), static_cast<int>(Code));
-        EXPECT_EQ(&E.code().category(), &std::system_category());
-        // The text is the component's own, not the library's composition.
-        EXPECT_EQ(std::string(E.what()),
-                  StringToUtf8(u"CloseHandle: OS error " + Utf8ToString(std::to_string(Code)) + u": " +
-                               os::SysErrorMessage(Code)));
-        const auto* Own = dynamic_cast<const EOSError*>(&E);
-        ASSERT_NE(Own, nullptr);
-        EXPECT_EQ(Own->ErrorCode(), Code);
-        EXPECT_EQ(StringToUtf8(Own->Message()), E.what());
-    }
-}
 
 TEST(SystemErrorTest, EveryLayerCodeHasACategoryThatKnowsItsText)
 {
