@@ -74,24 +74,21 @@ double PlainTerminalLoop(const TChildOutput& Output)
     String CommandLine = testsupport::ChildCommandLine(Output.Arguments);
     const auto Start = Clock::now();
     TPseudoTerminal Terminal(80, 24, u"dumb");
-    THandle ReadEnd = Terminal.ExtractOutput();
+    const TOwnedHandle ReadEnd = Terminal.ExtractOutput();
     os::TStartRequest Request;
     Request.CommandLine = CommandLine.data();
     Request.CreationFlags = os::kNormalPriorityClass;
     Request.Terminal = &Terminal;
     os::PROCESS_INFORMATION Info{};
-    if (!os::StartProcess(Request, Info)) {
-        CloseAndClear(ReadEnd);
+    if (!os::StartProcess(Request, Info))
         return -1;
-    }
     Terminal.ChildStarted();
     const std::unique_ptr<char[]> Buffer(new char[65536]);
     std::int64_t Total = 0;
     Cardinal Read = 0;
-    while (os::ReadFile(ReadEnd, Buffer.get(), 65536, Read))
+    while (os::ReadFile(ReadEnd.Get(), Buffer.get(), 65536, Read))
         Total += Read;
     const double Seconds = SecondsSince(Start);
-    CloseAndClear(ReadEnd);
     CloseAndClear(Info.hProcess);
     CloseAndClear(Info.hThread);
     return Total == Output.Bytes + Output.Lines ? Seconds : -1;

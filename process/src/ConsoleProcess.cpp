@@ -207,8 +207,8 @@ void TConsoleProcess::Run()
     std::shared_ptr<TPseudoTerminal> Terminal;
     if (OnTerminal) {
         Terminal = std::make_shared<TPseudoTerminal>(FTerminalColumns, FTerminalRows, FTerminalType);
-        Local.SetRead(Terminal->ExtractOutput());
-        Local.SetWrite(Terminal->ExtractInput());
+        Local.SetRead(Terminal->ExtractOutput().Release());
+        Local.SetWrite(Terminal->ExtractInput().Release());
         Request.Terminal = Terminal.get();
     } else if (Redirect) {
         CreateStdPipes(Local, Child, SeparateError);

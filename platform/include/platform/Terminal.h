@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
+#include <platform/OwnedHandle.h>
 #include <platform/Types.h>
 
 namespace cps {
@@ -27,12 +29,12 @@ public:
     TPseudoTerminal(const TPseudoTerminal&) = delete;
     TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
 
-    // The child's output and input ends, handed over once each (0 after):
-    // a read of the output fails with kErrorBrokenPipe once the terminal has
-    // nothing more to give (Linux: the last holder of the child's side has
-    // gone; Windows: the pseudo console is closed).
-    THandle ExtractOutput();
-    THandle ExtractInput();
+    // This process's ends of the child's output and input, handed over once
+    // each (none after): a read of the output fails with kErrorBrokenPipe
+    // once the terminal has nothing more to give (Linux: the last holder of
+    // the child's side has gone; Windows: the pseudo console is closed).
+    TOwnedHandle ExtractOutput() { return std::move(FOutput); }
+    TOwnedHandle ExtractInput() { return std::move(FInput); }
     const String& TerminalType() const { return FTerminalType; }
     // The child has been started on the terminal: this process lets go of
     // the child's side of it (Linux: closes the pty's slave, so that the end
@@ -69,6 +71,8 @@ public:
 private:
     std::unique_ptr<TImpl> FImpl;
     String FTerminalType;
+    TOwnedHandle FOutput;  // until handed over
+    TOwnedHandle FInput;
 };
 
 namespace os {

@@ -146,7 +146,7 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
         Request.Directory = Directory.c_str();
     }
     if (Terminal) {
-        const int Slave = Terminal->Impl().Slave;
+        const int Slave = posix::HandleDescriptor(Terminal->Impl().Slave.Get());
         Request.PlaceStandardDescriptors = true;
         for (int& Fd : Request.StandardDescriptors)
             Fd = Slave;

@@ -20,31 +20,25 @@ namespace cps {
 
 namespace {
 
-void CloseDescriptor(int& Fd)
-{
-    if (Fd >= 0)
-        close(Fd);
-    Fd = -1;
-}
-
 [[noreturn]] void RaiseErrno(const char16_t* What)
 {
     RaiseOSError(static_cast<Cardinal>(errno), What);
 }
 
-int CopyOf(int Fd)
+// Owns the descriptor Fd that a call gave; -1: the call failed, and its
+// error is raised naming What.
+TOwnedHandle Owned(int Fd, const char16_t* What)
 {
-    const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
-    if (Copy < 0)
-        RaiseErrno(u"fcntl(F_DUPFD_CLOEXEC, pty)");
-    return Copy;
+    if (Fd < 0)
+        RaiseErrno(What);
+    return TOwnedHandle(static_cast<THandle>(Fd));
 }
 
-THandle Take(int& Fd)
+int Descriptor(const TOwnedHandle& Handle) { return Handle ? static_cast<int>(Handle.Get()) : -1; }
+
+TOwnedHandle CopyOf(const TOwnedHandle& Handle)
 {
-    const int Taken = Fd;
-    Fd = -1;
-    return Taken < 0 ? 0 : static_cast<THandle>(Taken);
+    return Owned(fcntl(Descriptor(Handle), F_DUPFD_CLOEXEC, 3), u"fcntl(F_DUPFD_CLOEXEC, pty)");
 }
 
 // The character c_cc[Index] as input; empty when it is disabled or the
@@ -59,38 +53,29 @@ AnsiString ControlCharacter(int Master, int Index)
 
 }  // namespace
 
+// What is made before a call fails is closed by its owner.
 TPseudoTerminal::TPseudoTerminal(Cardinal Columns, Cardinal Rows, const String& TerminalType)
     : FImpl(std::make_unique<TImpl>()), FTerminalType(TerminalType)
 {
-    try {
-        FImpl->Master = posix::KeepAboveStandardStreams(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (FImpl->Master < 0)
-            RaiseErrno(u"posix_openpt");
-        if (grantpt(FImpl->Master) != 0)
-            RaiseErrno(u"grantpt");
-        if (unlockpt(FImpl->Master) != 0)
-            RaiseErrno(u"unlockpt");
-        // The slave is opened through the master, not by its name: no other
-        // terminal can be opened in its place meanwhile.
-        FImpl->Slave = posix::KeepAboveStandardStreams(ioctl(FImpl->Master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (FImpl->Slave < 0)
-            RaiseErrno(u"ioctl(TIOCGPTPEER)");
-        if (!Resize(Columns, Rows))
-            RaiseLastOSError(u"ioctl(TIOCSWINSZ)");
-        FImpl->Output = CopyOf(FImpl->Master);
-        FImpl->Input = CopyOf(FImpl->Master);
-    } catch (...) {
-        Close();
-        throw;
-    }
+    FImpl->Master = Owned(posix::KeepAboveStandardStreams(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)), u"posix_openpt");
+    const int Master = Descriptor(FImpl->Master);
+    if (grantpt(Master) != 0)
+        RaiseErrno(u"grantpt");
+    if (unlockpt(Master) != 0)
+        RaiseErrno(u"unlockpt");
+    // The slave is opened through the master, not by its name: no other
+    // terminal can be opened in its place meanwhile.
+    FImpl->Slave = Owned(posix::KeepAboveStandardStreams(ioctl(Master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC)),
+                         u"ioctl(TIOCGPTPEER)");
+    if (!Resize(Columns, Rows))
+        RaiseLastOSError(u"ioctl(TIOCSWINSZ)");
+    FOutput = CopyOf(FImpl->Master);
+    FInput = CopyOf(FImpl->Master);
 }
 
 TPseudoTerminal::~TPseudoTerminal() { Close(); }
 
-THandle TPseudoTerminal::ExtractOutput() { return Take(FImpl->Output); }
-THandle TPseudoTerminal::ExtractInput() { return Take(FImpl->Input); }
-
-void TPseudoTerminal::ChildStarted() { CloseDescriptor(FImpl->Slave); }
+void TPseudoTerminal::ChildStarted() { FImpl->Slave.Reset(); }
 
 void TPseudoTerminal::ChildEnded() {}
 
@@ -100,7 +85,7 @@ bool TPseudoTerminal::Resize(Cardinal Columns, Cardinal Rows)
     Size.ws_col = static_cast<unsigned short>(Columns == 0 ? 1 : Columns > 0xFFFF ? 0xFFFF : Columns);
     Size.ws_row = static_cast<unsigned short>(Rows == 0 ? 1 : Rows > 0xFFFF ? 0xFFFF : Rows);
     // The kernel tells the foreground group (SIGWINCH) when the size changes.
-    if (FImpl->Master >= 0 && ioctl(FImpl->Master, TIOCSWINSZ, &Size) != 0) {
+    if (FImpl->Master && ioctl(Descriptor(FImpl->Master), TIOCSWINSZ, &Size) != 0) {
         posix::SetLastErrorFromErrno();
         return false;
     }
@@ -111,23 +96,23 @@ TTerminalEcho TPseudoTerminal::Echo() const
 {
     // The master reports the slave's modes.
     termios Modes{};
-    if (FImpl->Master < 0 || tcgetattr(FImpl->Master, &Modes) != 0)
+    if (!FImpl->Master || tcgetattr(Descriptor(FImpl->Master), &Modes) != 0)
         return teUnknown;
     if (Modes.c_lflag & ECHO)
         return teOn;
     return (Modes.c_lflag & ICANON) ? teOff : teByProgram;
 }
 
-AnsiString TPseudoTerminal::InterruptInput() const { return ControlCharacter(FImpl->Master, VINTR); }
+AnsiString TPseudoTerminal::InterruptInput() const { return ControlCharacter(Descriptor(FImpl->Master), VINTR); }
 
-AnsiString TPseudoTerminal::EndOfInputInput() const { return ControlCharacter(FImpl->Master, VEOF); }
+AnsiString TPseudoTerminal::EndOfInputInput() const { return ControlCharacter(Descriptor(FImpl->Master), VEOF); }
 
 void TPseudoTerminal::Close()
 {
-    CloseDescriptor(FImpl->Slave);
-    CloseDescriptor(FImpl->Output);
-    CloseDescriptor(FImpl->Input);
-    CloseDescriptor(FImpl->Master);
+    FImpl->Slave.Reset();
+    FOutput.Reset();
+    FInput.Reset();
+    FImpl->Master.Reset();
 }
 
 namespace os {

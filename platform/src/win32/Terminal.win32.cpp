@@ -44,18 +44,15 @@ COORD SizeOf(Cardinal Columns, Cardinal Rows)
     return COORD{Clamp(Columns), Clamp(Rows)};
 }
 
-void CloseOwned(HANDLE& Handle)
+// An anonymous pipe's two ends, owned; raises EOSError naming What.
+void CreateOwnedPipe(TOwnedHandle& Read, TOwnedHandle& Write, const char16_t* What)
 {
-    if (Handle)
-        ::CloseHandle(Handle);
-    Handle = nullptr;
-}
-
-THandle Take(HANDLE& Handle)
-{
-    const HANDLE Taken = Handle;
-    Handle = nullptr;
-    return win32::FromHandle(Taken);
+    HANDLE ReadEnd = nullptr;
+    HANDLE WriteEnd = nullptr;
+    if (!::CreatePipe(&ReadEnd, &WriteEnd, nullptr, 0))
+        RaiseLastOSError(What);
+    Read.Reset(win32::FromHandle(ReadEnd));
+    Write.Reset(win32::FromHandle(WriteEnd));
 }
 
 // An HRESULT of a failed Win32 call carries the Win32 code.
@@ -75,33 +72,25 @@ TPseudoTerminal::TPseudoTerminal(Cardinal Columns, Cardinal Rows, const String& 
         RaiseOSError(ERROR_PROC_NOT_FOUND,
                      u"CreatePseudoConsole, ResizePseudoConsole or ClosePseudoConsole is missing from kernel32.dll "
                      u"(pseudo consoles need Windows 10 1809 or later)");
-    try {
-        if (!::CreatePipe(&FImpl->InputRead, &FImpl->InputWrite, nullptr, 0))
-            RaiseLastOSError(u"CreatePipe(pseudo console input)");
-        if (!::CreatePipe(&FImpl->OutputRead, &FImpl->OutputWrite, nullptr, 0))
-            RaiseLastOSError(u"CreatePipe(pseudo console output)");
-        const HRESULT Result =
-            Call.Create(SizeOf(Columns, Rows), FImpl->InputRead, FImpl->OutputWrite, 0, &FImpl->Console);
-        if (FAILED(Result)) {
-            FImpl->Console = nullptr;
-            RaiseOSError(ErrorOf(Result), u"CreatePseudoConsole");
-        }
-    } catch (...) {
-        Close();
-        throw;
+    // The pipes made before a failure are closed by their owners; the
+    // pseudo console is the last thing made.
+    CreateOwnedPipe(FImpl->InputRead, FInput, u"CreatePipe(pseudo console input)");
+    CreateOwnedPipe(FOutput, FImpl->OutputWrite, u"CreatePipe(pseudo console output)");
+    const HRESULT Result = Call.Create(SizeOf(Columns, Rows), win32::ToHandle(FImpl->InputRead.Get()),
+                                       win32::ToHandle(FImpl->OutputWrite.Get()), 0, &FImpl->Console);
+    if (FAILED(Result)) {
+        FImpl->Console = nullptr;
+        RaiseOSError(ErrorOf(Result), u"CreatePseudoConsole");
     }
 }
 
 TPseudoTerminal::~TPseudoTerminal() { Close(); }
 
-THandle TPseudoTerminal::ExtractOutput() { return Take(FImpl->OutputRead); }
-THandle TPseudoTerminal::ExtractInput() { return Take(FImpl->InputWrite); }
-
 void TPseudoTerminal::ChildStarted()
 {
     // The pseudo console holds its own copies.
-    CloseOwned(FImpl->InputRead);
-    CloseOwned(FImpl->OutputWrite);
+    FImpl->InputRead.Reset();
+    FImpl->OutputWrite.Reset();
 }
 
 void TPseudoTerminal::ChildEnded() { Close(); }
@@ -137,10 +126,10 @@ void TPseudoTerminal::Close()
     // been read, which needs the reader, not this object.
     if (Console)
         Calls().Close(Console);
-    CloseOwned(FImpl->InputRead);
-    CloseOwned(FImpl->OutputWrite);
-    CloseOwned(FImpl->InputWrite);
-    CloseOwned(FImpl->OutputRead);
+    FImpl->InputRead.Reset();
+    FImpl->OutputWrite.Reset();
+    FInput.Reset();
+    FOutput.Reset();
 }
 
 namespace os {

@@ -1,6 +1,7 @@
 // The pseudo console behind a TPseudoTerminal.
 #pragma once
 
+#include <platform/OwnedHandle.h>
 #include <platform/Terminal.h>
 
 #include <windows.h>
@@ -14,10 +15,9 @@ struct TPseudoTerminal::TImpl {
     // the watch thread while the owner resizes: both under Lock.
     std::mutex Lock;
     void* Console = nullptr;
-    HANDLE InputRead = nullptr;  // the pseudo console's ends, until the child has started
-    HANDLE OutputWrite = nullptr;
-    HANDLE InputWrite = nullptr;  // ours, until handed over
-    HANDLE OutputRead = nullptr;
+    // The pseudo console's ends of the two pipes, until the child has started.
+    TOwnedHandle InputRead;
+    TOwnedHandle OutputWrite;
 };
 
 }  // namespace cps
