@@ -94,30 +94,40 @@ double PlainTerminalLoop(const TChildOutput& Output)
     return Total == Output.Bytes + Output.Lines ? Seconds : -1;
 }
 
-double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes, bool Terminal)
-{
-    TConsoleProcess Process(nullptr);
-    TConsoleOptions Options = KeepConsoleOutput ? TConsoleOptions{coRedirect} : TConsoleOptions{coOwnerData, coRedirect};
-    if (Terminal)
-        Options = Options + TConsoleOptions{coTerminal};
-    Process.SetConsoleOptions(Options);
-    Process.SetCommandLine(testsupport::ChildCommandLine(Output.Arguments));
-    // The handler keeps only the length of the line delivered last, so it
-    // costs the same whatever the length of a line.
-    std::int64_t Lines = 0;
-    std::int64_t Bytes = 0;
-    std::size_t Pending = 0;
-    bool First = true;
-    bool Ended = false;
-    Process.SetOnRead([&](TObject*, const String& S, bool StartsOnNewLine) {
+namespace {
+
+// The lines and bytes of what OnRead or OnReadUtf8 delivered, counted from
+// the length of each text only, so that it costs the same whatever the
+// length of a line.
+class TLineCount {
+public:
+    void Add(std::size_t Size, bool StartsOnNewLine)
+    {
         // A new line finishes the one before it.
-        if (StartsOnNewLine && !First) {
-            ++Lines;
-            Bytes += static_cast<std::int64_t>(Pending) + 1;
+        if (StartsOnNewLine && !FFirst) {
+            ++FLines;
+            FBytes += static_cast<std::int64_t>(FPending) + 1;
         }
-        First = false;
-        Pending = S.size();
-    });
+        FFirst = false;
+        FPending = Size;
+    }
+    bool Matches(const TChildOutput& Output) const
+    {
+        return FLines == Output.Lines && FBytes + static_cast<std::int64_t>(FPending) == Output.Bytes;
+    }
+
+private:
+    std::int64_t FLines = 0;
+    std::int64_t FBytes = 0;
+    std::size_t FPending = 0;
+    bool FFirst = true;
+};
+
+// Runs Process to its end (or kDeadline): the seconds it took, -1 when it
+// did not end in time.
+double RunToEnd(TConsoleProcess& Process, std::int64_t* PeakBytes)
+{
+    bool Ended = false;
     Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
     const auto Start = Clock::now();
     Process.Run();
@@ -127,8 +137,23 @@ double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_
     const double Seconds = SecondsSince(Start);
     if (PeakBytes)
         *PeakBytes = PeakResidentBytes();
-    const bool Complete = Ended && Lines == Output.Lines && Bytes + static_cast<std::int64_t>(Pending) == Output.Bytes;
-    if (!Complete)
+    return Ended ? Seconds : -1;
+}
+
+}  // namespace
+
+double Component(const TChildOutput& Output, bool KeepConsoleOutput, std::int64_t* PeakBytes, bool Terminal)
+{
+    TConsoleProcess Process(nullptr);
+    TConsoleOptions Options = KeepConsoleOutput ? TConsoleOptions{coRedirect} : TConsoleOptions{coOwnerData, coRedirect};
+    if (Terminal)
+        Options = Options + TConsoleOptions{coTerminal};
+    Process.SetConsoleOptions(Options);
+    Process.SetCommandLine(testsupport::ChildCommandLine(Output.Arguments));
+    TLineCount Count;
+    Process.SetOnRead([&](TObject*, const String& S, bool StartsOnNewLine) { Count.Add(S.size(), StartsOnNewLine); });
+    const double Seconds = RunToEnd(Process, PeakBytes);
+    if (Seconds < 0 || !Count.Matches(Output))
         return -1;
     if (KeepConsoleOutput) {
         TStrings& Kept = Process.ConsoleOutput();
@@ -144,30 +169,10 @@ double ComponentUtf8(const TChildOutput& Output, std::int64_t* PeakBytes)
     TConsoleProcess Process(nullptr);
     Process.SetConsoleOptions({coOwnerData, coRedirect});
     Process.SetCommandLine(testsupport::ChildCommandLine(Output.Arguments));
-    std::int64_t Lines = 0;
-    std::int64_t Bytes = 0;
-    std::size_t Pending = 0;
-    bool First = true;
-    bool Ended = false;
-    Process.SetOnReadUtf8([&](TObject*, std::string_view S, bool StartsOnNewLine) {
-        if (StartsOnNewLine && !First) {
-            ++Lines;
-            Bytes += static_cast<std::int64_t>(Pending) + 1;
-        }
-        First = false;
-        Pending = S.size();
-    });
-    Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
-    const auto Start = Clock::now();
-    Process.Run();
-    const auto Until = Clock::now() + kDeadline;
-    while (!Ended && Application->HandleMessage(Until)) {
-    }
-    const double Seconds = SecondsSince(Start);
-    if (PeakBytes)
-        *PeakBytes = PeakResidentBytes();
-    const bool Complete = Ended && Lines == Output.Lines && Bytes + static_cast<std::int64_t>(Pending) == Output.Bytes;
-    return Complete ? Seconds : -1;
+    TLineCount Count;
+    Process.SetOnReadUtf8([&](TObject*, std::string_view S, bool StartsOnNewLine) { Count.Add(S.size(), StartsOnNewLine); });
+    const double Seconds = RunToEnd(Process, PeakBytes);
+    return Seconds >= 0 && Count.Matches(Output) ? Seconds : -1;
 }
 
 double IdleCpuMsPerSecond(double Seconds)
