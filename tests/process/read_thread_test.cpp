@@ -1,5 +1,6 @@
-// The pipe read thread on its own: buffer growth and pieces, the stop request,
-// the end of the loop, and the bound on what it holds for its owner.
+// The pipe read thread on its own: what arrives in pieces, the stop request,
+// the end of the loop, and the bound on what it holds for its owner (the
+// ring's own steps: input_ring_test).
 
 #include <atomic>
 #include <cstring>
@@ -44,7 +45,7 @@ protected:
     // Starts a thread on ReadHandle that the test frees itself.
     void Start(THandle ReadHandle)
     {
-        Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(ReadHandle), Window);
+        Thread = std::make_unique<TReadThread>(&Owner, TOwnedHandle(ReadHandle), Window);
         Thread->SetFreeOnTerminate(false);
         Thread->OnTerminate = [this](TObject*) { ++Ended; };
         Thread->Start();
@@ -67,7 +68,7 @@ protected:
     TObject Owner;
     THandle Window = 0;
     TTestPipe Pipe;
-    std::unique_ptr<TTestReadThread> Thread;
+    std::unique_ptr<TReadThread> Thread;
     int Notifications = 0;
     int ForeignNotifications = 0;
     int Ended = 0;
@@ -81,7 +82,7 @@ std::string Pattern(std::size_t Size, std::size_t Seed)
     return Bytes;
 }
 
-TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
+TEST_F(ReadThreadTest, KeepsWhatArrivedForItsOwnerAndHandsItOutInPiecesOf1024Bytes)
 {
     Start(Pipe.ExtractRead());
     AnsiString Pulled = "before";
@@ -89,20 +90,8 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
     EXPECT_EQ(Pulled, "before") << "an empty pull leaves the buffer alone";
     Pulled.clear();
 
-    // A read that fills all the room it was given makes the buffer double
-    // before the next one; one that does not leaves it as it is.
     const std::string Bytes = Pattern(3000, 1);
-    const struct {
-        std::size_t Written;
-        Cardinal Capacity;
-    } Steps[] = {{1024, 2048}, {2048, 4096}, {3000, 4096}};
-    std::size_t Sent = 0;
-    for (const auto& Step : Steps) {
-        ASSERT_TRUE(WriteAll(Pipe.Write, Bytes.data() + Sent, Step.Written - Sent));
-        Sent = Step.Written;
-        ASSERT_TRUE(WaitUntil(std::to_string(Step.Written) + " bytes waiting", [&] { return Thread->Waiting() == Step.Written; }));
-        EXPECT_EQ(Thread->Capacity(), Step.Capacity) << "after " << Step.Written << " bytes";
-    }
+    ASSERT_TRUE(WriteAll(Pipe.Write, Bytes));
     CloseAndClear(Pipe.Write);
     WaitForEnd();
 
@@ -115,72 +104,6 @@ TEST_F(ReadThreadTest, BufferGrowsByDoublingAndHandsOutPiecesOf1024Bytes)
     EXPECT_EQ(ForeignNotifications, 0) << "every notification names the owner";
 }
 
-// The read loop's steps with the test as the thread: the room of a read is
-// set up while the previous read's bytes still wait, and the owner pulls
-// them before the next write arrives, as an owner that keeps up does.
-class TReadLoopSteps : public TTestReadThread {
-public:
-    using TTestReadThread::TTestReadThread;
-
-    // Piece arrives through as many reads as its room needs; returns their sizes.
-    std::vector<Cardinal> Arrive(const std::string& Piece, std::string& Pulled)
-    {
-        std::vector<Cardinal> Reads;
-        for (std::size_t Done = 0; Done < Piece.size();) {
-            std::unique_lock Lock(FReadLock);
-            Cardinal Room = 0;
-            char* Space = FreeSpace(Lock, kMaxReadSize, Room);
-            Lock.unlock();
-            Pulled += PullAll();
-            const Cardinal Count = static_cast<Cardinal>(std::min<std::size_t>(Room, Piece.size() - Done));
-            std::memcpy(Space, Piece.data() + Done, Count);
-            Lock.lock();
-            AppendInput(Lock, Count, Room);
-            Reads.push_back(Count);
-            Done += Count;
-        }
-        return Reads;
-    }
-};
-
-TEST_F(ReadThreadTest, AWriteNoLargerThanHalfTheRingArrivesInOneRead)
-{
-    TReadLoopSteps Steps(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
-    // Sizes around the ring's sizes, in an order that leaves the waiting
-    // bytes anywhere in it: near its end, wrapped, or at its largest.
-    const std::size_t Sizes[] = {1000, 500,   24,    1023,  1024,  1025,  511,   512,   513,   2047,  2048,
-                                 2049, 100,   4095,  4096,  4097,  3000,  8191,  8192,  8193,  1,     16385,
-                                 7000, 32767, 32768, 32769, 20000, 65535, 65536, 65537, 60000, 65536, 40000,
-                                 30000, 65536, 1000, 65536, 500};
-    std::string Sent;
-    std::string Pulled;
-    for (std::size_t I = 0; I < std::size(Sizes); ++I) {
-        const std::string Piece = Pattern(Sizes[I], I);
-        const Cardinal HalfRing = Steps.Capacity() / 2;
-        const std::vector<Cardinal> Reads = Steps.Arrive(Piece, Pulled);
-        if (Piece.size() <= HalfRing) {
-            EXPECT_EQ(Reads.size(), 1u) << "piece " << I << " of " << Piece.size() << " bytes, ring of "
-                                        << 2 * HalfRing << ": the first read took " << Reads.front();
-        }
-        Sent += Piece;
-    }
-    Pulled += Steps.PullAll();
-    EXPECT_EQ(Pulled.size(), Sent.size());
-    EXPECT_TRUE(Pulled == Sent) << "the bytes moved to the ring's front stay in order";
-}
-
-TEST_F(ReadThreadTest, ZeroByteReadIsStillNotified)
-{
-    Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
-    Thread->AppendRead(0);
-    ASSERT_TRUE(WaitUntil("one notification", [this] { return Notifications == 1; }));
-    EXPECT_EQ(ForeignNotifications, 0);
-    AnsiString Pulled;
-    EXPECT_EQ(Thread->ReadBuffer(Pulled, CPS_BUFFER_SIZE), 0u);
-    EXPECT_TRUE(Pulled.empty());
-    Thread.reset();  // never started
-}
-
 TEST_F(ReadThreadTest, StopRequestEndsABlockedReadAtOnce)
 {
     Start(Pipe.ExtractRead());
@@ -191,7 +114,7 @@ TEST_F(ReadThreadTest, StopRequestEndsABlockedReadAtOnce)
     // and the writer stays silent: the stop request wakes that read.
     Thread->TerminateThread();
     WaitForEnd();
-    EXPECT_EQ(Thread->PullAll(), "a");
+    EXPECT_EQ(PullAll(*Thread), "a");
     ExpectReadEndClosed();
 }
 
@@ -217,33 +140,33 @@ TEST_F(ReadThreadTest, PersistentReadErrorEndsTheLoop)
     EXPECT_EQ(Notifications, 0);
 }
 
-TEST_F(ReadThreadTest, HoldsAtMost131072BytesAndAStopRequestEndsTheWaitForRoom)
+TEST_F(ReadThreadTest, HoldsAtMost131072BytesAndAStopRequestEndsItsWait)
 {
     Start(Pipe.ExtractRead());
     std::atomic<bool> Broken{false};
+    std::atomic<std::size_t> Sent{0};
     std::thread Writer([&] {
         const std::string Block(CPS_BUFFER_SIZE, 'z');
-        while (WriteAll(Pipe.Write, Block)) {
-        }
+        while (WriteAll(Pipe.Write, Block))
+            Sent += Block.size();
         Broken = true;
     });
 
-    // Nobody pulls: the thread fills its buffer until the next piece does not
-    // fit and then waits for room.
-    EXPECT_TRUE(WaitUntil("a full buffer", [&] {
-        return Thread->Waiting() > TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE;
-    }));
-    EXPECT_EQ(Thread->Capacity(), TReadThread::kMaxInputBufferSize);
-
+    // Nobody pulls: once more than the ring holds has been written, the
+    // thread is reading towards a full ring or waits for room in it; the stop
+    // request ends either wait.
+    ASSERT_TRUE(WaitUntil("more written than the thread holds",
+                          [&] { return Sent > TReadThread::kMaxInputBufferSize + CPS_BUFFER_SIZE; }));
     Thread->TerminateThread();
-    EXPECT_TRUE(WaitUntil("the stop request to end the wait for room", [this] { return Ended > 0; }));
+    EXPECT_TRUE(WaitUntil("the stop request to end the thread's wait", [this] { return Ended > 0; }));
     Writer.join();  // the writer ends when the read end is closed
     Thread->WaitFor();
     EXPECT_TRUE(Broken) << "the writer sees the read end closed";
-    const std::string Pulled = Thread->PullAll();
+    const std::string Pulled = PullAll(*Thread);
     EXPECT_EQ(Pulled, std::string(Pulled.size(), 'z'));
-    EXPECT_GT(Pulled.size(), TReadThread::kMaxInputBufferSize - CPS_BUFFER_SIZE);
+    EXPECT_GT(Pulled.size(), 0u);
     EXPECT_LE(Pulled.size(), TReadThread::kMaxInputBufferSize);
+    EXPECT_EQ(Notifications, 1) << "one notification until the owner pulls";
 }
 
 }  // namespace

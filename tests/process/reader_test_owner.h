@@ -148,36 +148,14 @@ inline std::vector<String> ListEntries(const TStrings& List)
     return Entries;
 }
 
-// A read thread whose buffer the test can look at.
-class TTestReadThread : public TReadThread {
-public:
-    using TReadThread::TReadThread;
-
-    // What the read loop does after a read of Size bytes into the buffer's
-    // free part (a read of no bytes on Windows, for one).
-    void AppendRead(Cardinal Size)
-    {
-        std::unique_lock Lock(FReadLock);
-        AppendInput(Lock, Size, kMaxReadSize);
+// Pulls everything a read thread holds now.
+inline std::string PullAll(TReadThread& Thread)
+{
+    std::string Bytes;
+    while (Thread.ReadBuffer(Bytes, CPS_BUFFER_SIZE) > 0) {
     }
-    Cardinal Capacity()
-    {
-        std::lock_guard Lock(FReadLock);
-        return FInputBufferSize;
-    }
-    Cardinal Waiting()
-    {
-        std::lock_guard Lock(FReadLock);
-        return FInputBufferEnd;
-    }
-    std::string PullAll()
-    {
-        std::string Bytes;
-        while (ReadBuffer(Bytes, CPS_BUFFER_SIZE) > 0) {
-        }
-        return Bytes;
-    }
-};
+    return Bytes;
+}
 
 // Both ends of an anonymous pipe, closed when the test ends.
 struct TTestPipe {

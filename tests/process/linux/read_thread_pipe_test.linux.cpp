@@ -24,7 +24,7 @@ protected:
     ReadThreadPipeTest()
     {
         Window = AllocateHWnd([](TMessage&) {});
-        Thread = std::make_unique<TTestReadThread>(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
+        Thread = std::make_unique<TReadThread>(&Owner, TOwnedHandle(Pipe.ExtractRead()), Window);
         Thread->SetFreeOnTerminate(false);
         Thread->Start();
     }
@@ -39,7 +39,7 @@ protected:
     TObject Owner;
     THandle Window = 0;
     TTestPipe Pipe;
-    std::unique_ptr<TTestReadThread> Thread;
+    std::unique_ptr<TReadThread> Thread;
 };
 
 TEST_F(ReadThreadPipeTest, ATrickleLeavesThePipeAtItsSize)
@@ -47,9 +47,13 @@ TEST_F(ReadThreadPipeTest, ATrickleLeavesThePipeAtItsSize)
     const int Before = PipeSize(Pipe.Write);
     ASSERT_GT(Before, 0);
     // Each piece is read before the next is written: no read finds the pipe full.
-    for (Cardinal Sent = 100; Sent <= 4000; Sent += 100) {
+    std::size_t Pulled = 0;
+    for (std::size_t Sent = 100; Sent <= 4000; Sent += 100) {
         ASSERT_TRUE(WriteAll(Pipe.Write, std::string(100, 't')));
-        ASSERT_TRUE(WaitUntil(std::to_string(Sent) + " bytes read", [&] { return Thread->Waiting() == Sent; }));
+        ASSERT_TRUE(WaitUntil(std::to_string(Sent) + " bytes read", [&] {
+            Pulled += PullAll(*Thread).size();
+            return Pulled == Sent;
+        }));
     }
     EXPECT_EQ(PipeSize(Pipe.Write), Before);
 }
@@ -66,7 +70,7 @@ TEST_F(ReadThreadPipeTest, AFloodEnlargesThePipe)
     // for all the pipe holds; a writer that never stops keeps it full.
     std::size_t Pulled = 0;
     EXPECT_TRUE(WaitUntil("the pipe enlarged", [&] {
-        Pulled += Thread->PullAll().size();
+        Pulled += PullAll(*Thread).size();
         return PipeSize(Pipe.Write) == static_cast<int>(TReadThread::kFloodPipeSize);
     })) << Pulled << " bytes pulled";
     // The writer ends when the thread's stop closes the read end.
