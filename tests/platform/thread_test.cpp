@@ -17,7 +17,7 @@
 #include <platform/Messages.h>
 #include <platform/Thread.h>
 
-#include "PlatformProbes.h"
+#include "support/ThreadProbes.h"
 #include "support/TestEvent.h"
 
 using namespace cps;

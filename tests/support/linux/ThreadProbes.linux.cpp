@@ -1,4 +1,4 @@
-#include "PlatformProbes.h"
+#include "support/ThreadProbes.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

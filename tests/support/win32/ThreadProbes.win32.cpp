@@ -1,4 +1,4 @@
-#include "PlatformProbes.h"
+#include "support/ThreadProbes.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-// What the tests need to look at from the OS that the platform layer itself
-// does not offer; one implementation per backend.
+// What the tests need to know of the calling thread that the platform layer
+// itself does not offer; one implementation per backend.
 #pragma once
 
 #include <platform/Types.h>
