@@ -12,8 +12,9 @@
 namespace cps {
 
 TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                               std::shared_ptr<TPseudoTerminal> ATerminal)
-    : TWaitForProcessThread(ProcessHandle), FWriteHandle(std::move(AWriteHandle)),
+                               std::shared_ptr<TPseudoTerminal> ATerminal, TPipeWrite AWritePipe)
+    : TWaitForProcessThread(ProcessHandle, this), FWritePipe(std::move(AWritePipe)),
+      FWriteHandle(std::move(AWriteHandle)),
       FWriteEvent(os::CreateManualResetEvent()), FTerminal(std::move(ATerminal))
 {
     if (!FWriteEvent)
@@ -46,11 +47,6 @@ bool TConsoleThread::CloseWrite()
     else
         FWriteHandle.Close();
     return true;
-}
-
-bool TConsoleThread::WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)
-{
-    return os::WriteFile(Handle, Data, Count, Written);
 }
 
 bool TConsoleThread::FinishFlush()
@@ -88,7 +84,7 @@ bool TConsoleThread::FlushOutput()
     }
 
     Cardinal Written = 0;
-    const bool Succeeded = WritePipe(Handle, Pending.data(), Count, Written);
+    const bool Succeeded = FWritePipe(Handle, Pending.data(), Count, Written);
     const Cardinal Error = Succeeded ? 0 : os::GetLastError();
 
     std::lock_guard Lock(FWriteLock);
@@ -120,7 +116,7 @@ void TConsoleThread::Execute()
     // However the watch ends, the child's terminal is told: a pseudo console
     // ends its output only once it is closed.
     try {
-        Watch(this);
+        Watch();
     } catch (...) {
         if (FTerminal)
             FTerminal->ChildEnded();

@@ -2,9 +2,11 @@
 // queue filled by the main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <platform/CriticalSection.h>
+#include <platform/Handles.h>
 #include <platform/Terminal.h>
 
 #include <process/ConsoleTypes.h>
@@ -14,6 +16,10 @@ namespace cps {
 
 class TConsoleThread : public TWaitForProcessThread, private TInputPump {
 public:
+    // A pipe write: the bytes written in Written; false with the last error
+    // set when it failed.
+    using TPipeWrite = std::function<bool(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)>;
+
     // Writes that fail with an error other than a broken pipe, or that write
     // nothing, are retried after a delay that doubles from kFirstRetryDelayMs;
     // after kMaxFailedWrites of them in a row the input pipe counts as broken.
@@ -23,9 +29,11 @@ public:
     // Takes AWriteHandle, the write end of the child's standard input pipe;
     // destroying the thread closes it, which gives the child end-of-input.
     // Raises EOSError. Does not name the thread. ATerminal: the terminal the
-    // child runs on, told when the watch ends.
+    // child runs on, told when the watch ends. AWritePipe: how the queued
+    // bytes reach the pipe (os::WriteFile; a test's write may fail, write
+    // nothing or stall).
     TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr);
+                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, TPipeWrite AWritePipe = os::WriteFile);
 
     // Queues S for the child, all or nothing; true when queued (an empty S:
     // always true). False when the write end is closed or S does not fit in
@@ -40,22 +48,20 @@ public:
 protected:
     // The watch loop with this thread's input queue; the thread is not named.
     void Execute() override;
+
+private:
+    // TInputPump
+    THandle WriteEvent() const override { return FWriteEvent.Get(); }
     // Writes the queued bytes once; false when the write end is closed.
     bool FlushOutput() override;
-    // The pipe write itself (os::WriteFile); tests replace it to make a write
-    // fail, write nothing or stall.
-    virtual bool WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written);
+    Cardinal RetryDelay() const override;
 
+    TPipeWrite FWritePipe;
     TOwnedHandle FWriteHandle;  // write end of the child's stdin pipe
     TOwnedHandle FWriteEvent;   // manual reset, signalled while bytes are queued
     TCriticalSection FWriteLock;
     TCPSBuffer FOutputBuffer{};
     Cardinal FOutputBufferEnd = 0;
-
-private:
-    // TInputPump
-    THandle WriteEvent() const override { return FWriteEvent.Get(); }
-    Cardinal RetryDelay() const override;
 
     // Under FWriteLock: resets the write event when the queue is empty;
     // returns whether the write end is still open.

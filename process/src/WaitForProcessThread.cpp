@@ -6,7 +6,7 @@
 
 namespace cps {
 
-TWaitForProcessThread::TWaitForProcessThread(THandle ProcessHandle)
+TWaitForProcessThread::TWaitForProcessThread(THandle ProcessHandle, TInputPump* AInput) : FInput(AInput)
 {
     SetFreeOnTerminate(true);
     SetPriority(tpLower);
@@ -38,11 +38,12 @@ void TWaitForProcessThread::CaptureExitCode()
 void TWaitForProcessThread::Execute()
 {
     NameThreadForDebugging(ThreadName());
-    Watch(nullptr);
+    Watch();
 }
 
-void TWaitForProcessThread::Watch(TInputPump* Input)
+void TWaitForProcessThread::Watch()
 {
+    TInputPump* const Input = FInput;
     os::WaitForInputIdle(FProcessHandle.Get(), kInfinite);
     const THandle Handles[] = {FCloseEvent.Get(), FProcessHandle.Get(), Input ? Input->WriteEvent() : 0};
     // The write event is waited on while the input is open.

@@ -16,7 +16,7 @@ public:
     // Writes the queued bytes once; false once the input is closed for good.
     virtual bool FlushOutput() = 0;
     // How long to wait before retrying a write that made no progress; 0 when
-    // the last write made progress.
+    // the last write made progress. Asked right before each wait.
     virtual Cardinal RetryDelay() const = 0;
 
 protected:
@@ -30,8 +30,10 @@ public:
 
     // Created suspended, freeing itself at the end, one step below normal
     // priority. The thread waits on its own copy of ProcessHandle, so the
-    // caller may close its handle at any time. Raises EOSError.
-    explicit TWaitForProcessThread(THandle ProcessHandle);
+    // caller may close its handle at any time. AInput, when given, is served
+    // by the watch loop (not owned; it lives as long as the thread). Raises
+    // EOSError.
+    explicit TWaitForProcessThread(THandle ProcessHandle, TInputPump* AInput = nullptr);
 
     // Asks the thread to stop: sets the terminated flag and wakes its wait.
     void TerminateThread();
@@ -45,16 +47,19 @@ protected:
     // Names the thread (ThreadName(): the class name), then watches the child.
     void Execute() override;
     // The watch loop: waits for the child's end or a stop request, and serves
-    // Input meanwhile when there is one; a stop request during a write ends it
-    // after that write. A failed wait raises EOSError, which ends the body and
-    // is the run's error.
-    void Watch(TInputPump* Input);
+    // the input meanwhile when there is one; a stop request during a write
+    // ends it after that write. A failed wait raises EOSError, which ends the
+    // body and is the run's error.
+    void Watch();
     // Reads the exit code of the ended child into FExitCode; raises EOSError.
     void CaptureExitCode();
 
     Cardinal FExitCode = 0;
     TOwnedHandle FCloseEvent;     // manual reset, signalled to stop the thread
     TOwnedHandle FProcessHandle;  // this thread's own copy of the child's handle
+
+private:
+    TInputPump* FInput;
 };
 
 }  // namespace cps

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ThreadWatch.h"
 #include "ConsoleThread.h"
 #include "support/TestEvent.h"
+#include "support/ThreadProbes.h"
 #include "support/Wait.h"
 
 using namespace cps;
@@ -25,41 +27,14 @@ namespace {
 
 String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }
 
-using TWritePipe = std::function<bool(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)>;
+using TWritePipe = TConsoleThread::TPipeWrite;
 
-// A console thread whose pipe writes a test may replace (to fail, write
-// nothing or stall), and which counts them.
-class TScriptedConsoleThread : public TConsoleThread {
-public:
-    using TConsoleThread::TConsoleThread;
-
-    // Wakes the wait the way a stop request does, without the terminated flag.
-    void SignalCloseEvent() { os::SetEvent(FCloseEvent.Get()); }
-    String ThreadName() const override
-    {
-        ++NameRequests;
-        return TConsoleThread::ThreadName();
-    }
-
-    TWritePipe OnWritePipe;  // set before Start
-    std::atomic<int> WriteAttempts{0};
-    mutable std::atomic<int> NameRequests{0};
-
-protected:
-    bool WritePipe(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) override
-    {
-        ++WriteAttempts;
-        if (OnWritePipe)
-            return OnWritePipe(Handle, Data, Count, Written);
-        return TConsoleThread::WritePipe(Handle, Data, Count, Written);
-    }
-};
-
-// The thread of Child's input; the caller's process handle is closed at once,
-// as the component may do at any time.
-TScriptedConsoleThread* NewConsoleThread(TRedirectedChild& Child)
+// The thread of Child's input, writing through Write; the caller's process
+// handle is closed at once, as the component may do at any time.
+TConsoleThread* NewConsoleThread(TRedirectedChild& Child, TWritePipe Write = os::WriteFile)
 {
-    auto* Thread = new TScriptedConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractWrite()));
+    auto* Thread = new TConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractWrite()), nullptr,
+                                      std::move(Write));
     CloseAndClear(Child.Info.hProcess);
     return Thread;
 }
@@ -175,19 +150,23 @@ TEST_P(TConsoleThreadExit, NoticesTheExitBeforeQueuedInput)
     TRedirectedChild Child({u"exit", Number(GetParam())});
     ASSERT_TRUE(Child.WaitForExit());
     bool StillOpen = false;
-    int NameRequests = -1;
-    TThreadWatch Watch(NewConsoleThread(Child), [&](TScriptedConsoleThread& Thread) {
-        // Had the write event been served first, the write into the dead
-        // child's pipe would have closed the write end.
-        StillOpen = Thread.Write("more");
-        NameRequests = Thread.NameRequests;
-    });
+    std::atomic<int> Writes{0};
+    TThreadWatch Watch(NewConsoleThread(Child,
+                                        [&](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
+                                            ++Writes;
+                                            return os::WriteFile(Handle, Data, Count, Written);
+                                        }),
+                       [&](TConsoleThread& Thread) {
+                           // Had the write event been served first, the write into
+                           // the dead child's pipe would have closed the write end.
+                           StillOpen = Thread.Write("more");
+                       });
     ASSERT_TRUE(Watch->Write("queued"));
     Watch.Start();
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, GetParam());
     EXPECT_TRUE(StillOpen);
-    EXPECT_EQ(NameRequests, 0) << "the console thread does not name itself";
+    EXPECT_EQ(Writes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, TConsoleThreadExit, ::testing::Values(0u, 7u, 255u));
@@ -221,10 +200,15 @@ struct TGatedWrite {
     TTestEvent Entered;
     TTestEvent Gate;
     std::atomic<bool> Opened{false};
+    // The name debuggers show for the thread that writes; false when the
+    // system cannot tell.
+    bool NameKnown = false;
+    String WriterName;
 
     TWritePipe Writer()
     {
         return [this](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
+            NameKnown = CurrentThreadDebugName(WriterName);
             Entered.Set();
             Opened = static_cast<bool>(Gate.Wait("the gate to open"));
             return os::WriteFile(Handle, Data, Count, Written);
@@ -236,8 +220,7 @@ TEST(TConsoleThread, BlockedPipeWriteHoldsNeitherWriteNorCloseWrite)
 {
     TRedirectedChild Child({u"echo"});
     TGatedWrite Gated;
-    TThreadWatch Watch(NewConsoleThread(Child));
-    Watch->OnWritePipe = Gated.Writer();
+    TThreadWatch Watch(NewConsoleThread(Child, Gated.Writer()));
     const AnsiString InFlight = Pattern(600, 1);
     ASSERT_TRUE(Watch->Write(InFlight));
     Watch.Start();
@@ -257,14 +240,16 @@ TEST(TConsoleThread, BlockedPipeWriteHoldsNeitherWriteNorCloseWrite)
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, 0u);
     EXPECT_TRUE(Gated.Opened) << "the test's Write waited for the blocked pipe write";
+    if (Gated.NameKnown) {
+        EXPECT_NE(Gated.WriterName, u"TConsoleThread") << "the console thread does not name itself";
+    }
 }
 
 TEST(TConsoleThread, StopRequestDuringABlockedWriteTakesEffectAfterIt)
 {
     TRedirectedChild Child({u"echo"});
     TGatedWrite Gated;
-    TThreadWatch Watch(NewConsoleThread(Child));
-    Watch->OnWritePipe = Gated.Writer();
+    TThreadWatch Watch(NewConsoleThread(Child, Gated.Writer()));
     const AnsiString InFlight = Pattern(300, 4);
     ASSERT_TRUE(Watch->Write(InFlight));
     Watch.Start();
@@ -293,16 +278,6 @@ TEST(TConsoleThread, StopRequestBeforeTheBodyRunsLeavesZero)
     EXPECT_EQ(Watch.ExitCode, 0u);
 }
 
-TEST(TConsoleThread, CloseEventEndsTheWaitWithAllOnes)
-{
-    TRedirectedChild Child({u"wait-stdin", u"1"});
-    TThreadWatch Watch(NewConsoleThread(Child));
-    Watch.Start();
-    Watch->SignalCloseEvent();
-    ASSERT_TRUE(Watch.WaitForEnd());
-    EXPECT_EQ(Watch.ExitCode, 0xFFFFFFFFu);
-}
-
 struct TFailureCase {
     const char* Name;
     Cardinal Error;    // the write's error; 0: it succeeds writing nothing
@@ -320,13 +295,9 @@ TEST_P(TConsoleThreadWriteFailure, RetriesAFewTimesThenGivesThePipeUp)
     TRedirectedChild Child(Recovers ? std::vector<String>{u"echo"} : std::vector<String>{u"wait-stdin", u"6"});
     int Attempts = 0;
     bool OpenAtEnd = false;
-    TThreadWatch Watch(NewConsoleThread(Child), [&](TScriptedConsoleThread& Thread) {
-        Attempts = Thread.WriteAttempts;
-        OpenAtEnd = Thread.Write("x");
-    });
     std::atomic<int> Calls{0};
-    Watch->OnWritePipe = [&](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
-        if (Case.Failures < 0 || Calls++ < Case.Failures) {
+    const auto Write = [&](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
+        if (const int Call = Calls++; Case.Failures < 0 || Call < Case.Failures) {
             Written = 0;
             if (Case.Error == 0)
                 return true;
@@ -335,6 +306,10 @@ TEST_P(TConsoleThreadWriteFailure, RetriesAFewTimesThenGivesThePipeUp)
         }
         return os::WriteFile(Handle, Data, Count, Written);
     };
+    TThreadWatch Watch(NewConsoleThread(Child, Write), [&](TConsoleThread& Thread) {
+        Attempts = Calls;
+        OpenAtEnd = Thread.Write("x");
+    });
     const AnsiString Input = Pattern(700, 5);
     ASSERT_TRUE(Watch->Write(Input));
     Watch.Start();

@@ -12,6 +12,7 @@
 #include "ThreadWatch.h"
 #include "WaitForProcessThread.h"
 #include "support/TestEvent.h"
+#include "support/ThreadProbes.h"
 
 using namespace cps;
 using testsupport::TTestEvent;
@@ -20,21 +21,39 @@ namespace {
 
 String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }
 
-// Signals BodyStarted when the body asks for the thread's name, its first step.
-class TProbedWaitThread : public TWaitForProcessThread {
+// Input for a watch loop that never has any: it tells when the loop is about
+// to wait (the loop asks for the retry delay right before each wait), and
+// what the watching thread is called.
+class TProbeInput : public TInputPump {
 public:
-    TProbedWaitThread(THandle ProcessHandle, THandle BodyStarted)
-        : TWaitForProcessThread(ProcessHandle), FBodyStarted(BodyStarted)
+    THandle WriteEvent() const override { return FNeverSet.Handle(); }
+    bool FlushOutput() override
     {
+        ADD_FAILURE() << "the loop served input that never came";
+        return false;
     }
-    String ThreadName() const override
+    Cardinal RetryDelay() const override
     {
-        os::SetEvent(FBodyStarted);
-        return TWaitForProcessThread::ThreadName();
+        FNameKnown = CurrentThreadDebugName(FWatcherName);
+        FWaiting.Set();
+        return 0;
+    }
+
+    [[nodiscard]] ::testing::AssertionResult WaitForTheWait() { return FWaiting.Wait("the watch loop's wait"); }
+    bool Waited() const { return FWaiting.IsSet(); }
+    // The name debuggers show for the watching thread; false when the system
+    // cannot tell.
+    bool WatcherName(String& Name) const
+    {
+        Name = FWatcherName;
+        return FNameKnown;
     }
 
 private:
-    THandle FBodyStarted;
+    TTestEvent FNeverSet;
+    mutable TTestEvent FWaiting;
+    mutable bool FNameKnown = false;
+    mutable String FWatcherName;
 };
 
 class TWaitThreadExitCode : public ::testing::TestWithParam<Cardinal> {};
@@ -65,15 +84,21 @@ TEST(TWaitForProcessThread, IsCreatedSuspendedFreeingItselfBelowNormalPriority)
 TEST(TWaitForProcessThread, StopWhileWaitingReportsAllOnesAndLeavesTheChildRunning)
 {
     TRedirectedChild Child({u"wait-stdin", u"3"});
-    TTestEvent BodyStarted;
-    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle()));
+    TProbeInput Input;
+    TThreadWatch Watch(new TWaitForProcessThread(Child.Info.hProcess, &Input));
     Watch.Start();
-    // The body does not look at the terminated flag: once it has begun, only
-    // its wait can see the stop request.
-    ASSERT_TRUE(BodyStarted.Wait("the body"));
+    // The body does not look at the terminated flag: once it waits, only its
+    // wait can see the stop request.
+    ASSERT_TRUE(Input.WaitForTheWait());
     Watch->TerminateThread();
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, 0xFFFFFFFFu);
+    String Name;
+    if (Input.WatcherName(Name)) {
+        // Linux keeps 15 bytes of a thread's name.
+        EXPECT_FALSE(Name.empty());
+        EXPECT_EQ(String(u"TWaitForProcessThread").compare(0, Name.size(), Name), 0) << "the thread names itself";
+    }
 
     EXPECT_FALSE(Child.WaitForExit(0ms));
     Child.Local.SetWrite(0);  // end of input: the child exits by itself
@@ -83,22 +108,22 @@ TEST(TWaitForProcessThread, StopWhileWaitingReportsAllOnesAndLeavesTheChildRunni
 TEST(TWaitForProcessThread, StopBeforeTheBodyRunsSkipsItAndLeavesZero)
 {
     TRedirectedChild Child({u"exit", u"5"});
-    TTestEvent BodyStarted;
-    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle()));
+    TProbeInput Input;
+    TThreadWatch Watch(new TWaitForProcessThread(Child.Info.hProcess, &Input));
     Watch->TerminateThread();
     Watch.Start();
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, 0u);
-    EXPECT_FALSE(BodyStarted.IsSet());
+    EXPECT_FALSE(Input.Waited());
 }
 
 TEST(TWaitForProcessThread, KeepsWatchingWhenTheCallerClosesItsHandleDuringTheWait)
 {
     TRedirectedChild Child({u"wait-stdin", u"4"});
-    TTestEvent BodyStarted;
-    TThreadWatch Watch(new TProbedWaitThread(Child.Info.hProcess, BodyStarted.Handle()));
+    TProbeInput Input;
+    TThreadWatch Watch(new TWaitForProcessThread(Child.Info.hProcess, &Input));
     Watch.Start();
-    ASSERT_TRUE(BodyStarted.Wait("the body"));
+    ASSERT_TRUE(Input.WaitForTheWait());
     ASSERT_TRUE(CloseAndClear(Child.Info.hProcess));
     Child.Local.SetWrite(0);
     ASSERT_TRUE(Watch.WaitForEnd());
