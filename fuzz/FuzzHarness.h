@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include <platform/Strings.h>
 #include <platform/Text.h>
 
 #include <process/ConsoleTypes.h>
 
 #include "LineAssembler.h"
 #include "LinePublisher.h"
+#include "tests/process/reader_line_model.h"
 
 namespace fuzz {
 
@@ -74,25 +74,16 @@ void ForEachCut(const std::string& Stream, const std::vector<std::size_t>& Cuts,
     }
 }
 
-// One OnRead call applied to Lines (append, or replace the last line), once S
-// is checked to be Assembler's whole current line decoded.
+// One OnRead call applied to Lines, once S is checked to be Assembler's whole
+// current line decoded.
 inline void ApplyRead(std::vector<String>& Lines, const TLineAssembler& Assembler, const String& S,
                       bool StartsOnNewLine)
 {
     const std::string_view Line = Assembler.Line();
     Check(S == AnsiToString(Line.data(), Line.size()), "OnRead publishes the whole current line");
-    if (StartsOnNewLine || Lines.empty())
-        Lines.push_back(S);
-    else
-        Lines.back() = S;
+    reader_test::ApplyReadCall(Lines, S, StartsOnNewLine);
 }
 
-inline std::vector<String> Entries(const TStrings& List)
-{
-    std::vector<String> Result;
-    for (Integer I = 0; I < List.Count(); ++I)
-        Result.push_back(List[I]);
-    return Result;
-}
+using reader_test::ListEntries;
 
 }  // namespace fuzz

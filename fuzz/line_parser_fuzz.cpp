@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FuzzHarness.h"
-#include "tests/process/reader_line_model.h"
 
 using namespace cps;
 using namespace fuzz;
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!Assembler.Line().empty())
         Assembler.EmitLine();
 
-    const std::vector<String> Output = Entries(ConsoleOutput);
+    const std::vector<String> Output = ListEntries(ConsoleOutput);
     Check(Output == Lines, "ConsoleOutput mirrors OnRead");
     Check(Output == reader_test::ModelConsoleOutput(Input.Stream), "ConsoleOutput matches the model");
     return 0;

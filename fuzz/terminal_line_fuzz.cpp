@@ -57,7 +57,7 @@ TResult Assemble(const std::string& Stream, const std::vector<std::size_t>& Cuts
     Terminal.End();
     if (!Assembler.Line().empty())
         Assembler.EmitLine();
-    Result.Output = Entries(ConsoleOutput);
+    Result.Output = ListEntries(ConsoleOutput);
     Check(Result.Output == Lines, "ConsoleOutput mirrors OnRead and OnClear");
     return Result;
 }

@@ -1,16 +1,35 @@
 // A plain model of line assembly, written independently of the reader: what
-// an output stream leaves in ConsoleOutput, however it was cut into chunks.
+// an output stream leaves in ConsoleOutput, however it was cut into chunks;
+// and the OnRead protocol as a list of lines.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include <platform/Strings.h>
 #include <platform/Text.h>
 
 using namespace cps;
 
 // Helpers of the reader tests, apart from the other suites in the same program.
 namespace reader_test {
+
+// Applies the OnRead protocol: append on true, replace the last line on false.
+inline void ApplyReadCall(std::vector<String>& Lines, const String& S, bool StartsOnNewLine)
+{
+    if (StartsOnNewLine || Lines.empty())
+        Lines.push_back(S);
+    else
+        Lines.back() = S;
+}
+
+inline std::vector<String> ListEntries(const TStrings& List)
+{
+    std::vector<String> Entries;
+    for (Integer I = 0; I < List.Count(); ++I)
+        Entries.push_back(List[I]);
+    return Entries;
+}
 
 inline std::vector<String> ModelConsoleOutput(const std::string& Stream)
 {

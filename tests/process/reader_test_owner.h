@@ -22,6 +22,7 @@
 #include <platform/Text.h>
 
 #include "ReadThread.h"
+#include "reader_line_model.h"
 #include "Run.h"
 #include <process/Reader.h>
 
@@ -129,23 +130,6 @@ struct TReadCall {
 inline void PrintTo(const TReadCall& Call, std::ostream* Os)
 {
     *Os << "{\"" << Call.Text << "\", " << (Call.StartsOnNewLine ? "new" : "replace") << "}";
-}
-
-// Applies the OnRead protocol: append on true, replace the last line on false.
-inline void ApplyReadCall(std::vector<String>& Lines, const String& S, bool StartsOnNewLine)
-{
-    if (StartsOnNewLine || Lines.empty())
-        Lines.push_back(S);
-    else
-        Lines.back() = S;
-}
-
-inline std::vector<String> ListEntries(const TStrings& List)
-{
-    std::vector<String> Entries;
-    for (Integer I = 0; I < List.Count(); ++I)
-        Entries.push_back(List[I]);
-    return Entries;
 }
 
 // Pulls everything a read thread holds now.
