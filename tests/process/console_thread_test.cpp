@@ -216,15 +216,28 @@ struct TGatedWrite {
     }
 };
 
-TEST(TConsoleThread, BlockedPipeWriteHoldsNeitherWriteNorCloseWrite)
-{
-    TRedirectedChild Child({u"echo"});
+// A console thread on an echoing child whose first pipe write is held at the
+// gate.
+class TConsoleThreadBlockedWrite : public ::testing::Test {
+protected:
+    // Queues InFlight, starts the thread and waits until its write is held.
+    [[nodiscard]] ::testing::AssertionResult StartWriting(const AnsiString& InFlight)
+    {
+        if (!Watch->Write(InFlight))
+            return ::testing::AssertionFailure() << "the bytes in flight were not queued";
+        Watch.Start();
+        return Gated.Entered.Wait("the gated pipe write");
+    }
+
+    TRedirectedChild Child{{u"echo"}};
     TGatedWrite Gated;
-    TThreadWatch Watch(NewConsoleThread(Child, Gated.Writer()));
+    TThreadWatch<TConsoleThread> Watch{NewConsoleThread(Child, Gated.Writer())};
+};
+
+TEST_F(TConsoleThreadBlockedWrite, HoldsNeitherWriteNorCloseWrite)
+{
     const AnsiString InFlight = Pattern(600, 1);
-    ASSERT_TRUE(Watch->Write(InFlight));
-    Watch.Start();
-    ASSERT_TRUE(Gated.Entered.Wait("the gated pipe write"));
+    ASSERT_TRUE(StartWriting(InFlight));
 
     // Bytes in flight still count against the queue until written.
     EXPECT_TRUE(Watch->Write(Pattern(200, 2)));
@@ -245,15 +258,10 @@ TEST(TConsoleThread, BlockedPipeWriteHoldsNeitherWriteNorCloseWrite)
     }
 }
 
-TEST(TConsoleThread, StopRequestDuringABlockedWriteTakesEffectAfterIt)
+TEST_F(TConsoleThreadBlockedWrite, StopRequestTakesEffectAfterTheWrite)
 {
-    TRedirectedChild Child({u"echo"});
-    TGatedWrite Gated;
-    TThreadWatch Watch(NewConsoleThread(Child, Gated.Writer()));
     const AnsiString InFlight = Pattern(300, 4);
-    ASSERT_TRUE(Watch->Write(InFlight));
-    Watch.Start();
-    ASSERT_TRUE(Gated.Entered.Wait("the gated pipe write"));
+    ASSERT_TRUE(StartWriting(InFlight));
     Watch->TerminateThread();
     EXPECT_TRUE(Watch->Write("never sent"));
     Gated.Gate.Set();

@@ -1,7 +1,9 @@
 // The watch thread: exit codes, stop requests, and its own process handle.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>
@@ -81,18 +83,34 @@ TEST(TWaitForProcessThread, IsCreatedSuspendedFreeingItselfBelowNormalPriority)
     EXPECT_EQ(Watch->ThreadName(), u"TWaitForProcessThread");
 }
 
-TEST(TWaitForProcessThread, StopWhileWaitingReportsAllOnesAndLeavesTheChildRunning)
-{
-    TRedirectedChild Child({u"wait-stdin", u"3"});
+// A watch thread, with a probe for its input, on a child that waits for the
+// end of its input.
+class TWaitForProcessThreadInItsWait : public ::testing::Test {
+protected:
+    // Starts watching a child that then exits with ExitCode, and waits until
+    // the watch loop waits.
+    [[nodiscard]] ::testing::AssertionResult StartWatching(Cardinal ExitCode)
+    {
+        Child = std::make_unique<TRedirectedChild>(std::vector<String>{u"wait-stdin", Number(ExitCode)});
+        Watch = std::make_unique<TThreadWatch<TWaitForProcessThread>>(
+            new TWaitForProcessThread(Child->Info.hProcess, &Input));
+        Watch->Start();
+        return Input.WaitForTheWait();
+    }
+
     TProbeInput Input;
-    TThreadWatch Watch(new TWaitForProcessThread(Child.Info.hProcess, &Input));
-    Watch.Start();
+    std::unique_ptr<TRedirectedChild> Child;
+    std::unique_ptr<TThreadWatch<TWaitForProcessThread>> Watch;
+};
+
+TEST_F(TWaitForProcessThreadInItsWait, StopReportsAllOnesAndLeavesTheChildRunning)
+{
     // The body does not look at the terminated flag: once it waits, only its
     // wait can see the stop request.
-    ASSERT_TRUE(Input.WaitForTheWait());
-    Watch->TerminateThread();
-    ASSERT_TRUE(Watch.WaitForEnd());
-    EXPECT_EQ(Watch.ExitCode, 0xFFFFFFFFu);
+    ASSERT_TRUE(StartWatching(3));
+    (*Watch)->TerminateThread();
+    ASSERT_TRUE(Watch->WaitForEnd());
+    EXPECT_EQ(Watch->ExitCode, 0xFFFFFFFFu);
     String Name;
     if (Input.WatcherName(Name)) {
         // Linux keeps 15 bytes of a thread's name.
@@ -100,9 +118,9 @@ TEST(TWaitForProcessThread, StopWhileWaitingReportsAllOnesAndLeavesTheChildRunni
         EXPECT_EQ(String(u"TWaitForProcessThread").compare(0, Name.size(), Name), 0) << "the thread names itself";
     }
 
-    EXPECT_FALSE(Child.WaitForExit(0ms));
-    Child.Local.SetWrite(0);  // end of input: the child exits by itself
-    EXPECT_TRUE(Child.WaitForExit());
+    EXPECT_FALSE(Child->WaitForExit(0ms));
+    Child->Local.SetWrite(0);  // end of input: the child exits by itself
+    EXPECT_TRUE(Child->WaitForExit());
 }
 
 TEST(TWaitForProcessThread, StopBeforeTheBodyRunsSkipsItAndLeavesZero)
@@ -117,17 +135,13 @@ TEST(TWaitForProcessThread, StopBeforeTheBodyRunsSkipsItAndLeavesZero)
     EXPECT_FALSE(Input.Waited());
 }
 
-TEST(TWaitForProcessThread, KeepsWatchingWhenTheCallerClosesItsHandleDuringTheWait)
+TEST_F(TWaitForProcessThreadInItsWait, KeepsWatchingWhenTheCallerClosesItsHandle)
 {
-    TRedirectedChild Child({u"wait-stdin", u"4"});
-    TProbeInput Input;
-    TThreadWatch Watch(new TWaitForProcessThread(Child.Info.hProcess, &Input));
-    Watch.Start();
-    ASSERT_TRUE(Input.WaitForTheWait());
-    ASSERT_TRUE(CloseAndClear(Child.Info.hProcess));
-    Child.Local.SetWrite(0);
-    ASSERT_TRUE(Watch.WaitForEnd());
-    EXPECT_EQ(Watch.ExitCode, 4u);
+    ASSERT_TRUE(StartWatching(4));
+    ASSERT_TRUE(CloseAndClear(Child->Info.hProcess));
+    Child->Local.SetWrite(0);
+    ASSERT_TRUE(Watch->WaitForEnd());
+    EXPECT_EQ(Watch->ExitCode, 4u);
 }
 
 TEST(TWaitForProcessThread, RaisesTheOSErrorForAnInvalidProcessHandle)
