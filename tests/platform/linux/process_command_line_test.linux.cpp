@@ -5,12 +5,8 @@
 #include <platform/Text.h>
 
 #include "process_test_report.h"
-#include "support/ChildProcess.h"
-#include "support/TestChild.h"
 
 using namespace cps;
-
-using namespace testsupport;
 
 namespace {
 
@@ -42,18 +38,9 @@ TEST(ProcessCommandLinePosix, IsSplitByShellQuotingWithoutExpansion)
         {u"\"unterminated \\\" double", {"unterminated \" double"}},
         {u"caf\u00e9 '\u65e5 \u672c'", {"caf\xc3\xa9", "\xe6\x97\xa5 \xe6\x9c\xac"}},
     };
-    for (const TCase& Case : Cases) {
+    for (const auto& Case : Cases) {
         SCOPED_TRACE(StringToUtf8(Case.Arguments));
-        TChildOptions Options;
-        Options.CommandLine = QuoteArgument(ChildPath()) + u" report " + Case.Arguments;
-        TChildProcess Child({}, Options);
-        ASSERT_TRUE(Child.Started()) << Child.StartError();
-        ASSERT_EQ(Child.WaitForExit(), 0u);
-        ASSERT_TRUE(Child.WaitForOutputEnd());
-        std::vector<std::string> Argv = process_test::ReportedArgv(Child);
-        ASSERT_GE(Argv.size(), 2u) << Child.Output();
-        Argv.erase(Argv.begin(), Argv.begin() + 2);
-        EXPECT_EQ(Argv, Case.Expected);
+        EXPECT_EQ(process_test::ArgumentsReported(Case.Arguments), Case.Expected);
     }
 }
 
