@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <platform/Process.h>
 #include <platform/Text.h>
@@ -36,29 +37,34 @@ protected:
             Path += (Path.empty() ? "" : ":") + (FDirectory / Name).string();
         return Utf8ToString(Path);
     }
+    // Starts "cps_found exit 6" with the two folders as PATH: the exit code
+    // of the program found.
+    std::optional<Cardinal> ExitCodeOfTheProgramFound() const
+    {
+        const TScopedVariable Path(u"PATH", PathOf({"first", "second"}));
+        TChildOptions Options;
+        Options.CommandLine = u"cps_found exit 6";
+        TChildProcess Child({}, Options);
+        if (!Child.Started()) {
+            ADD_FAILURE() << "not started: " << Child.StartError();
+            return std::nullopt;
+        }
+        return Child.WaitForExit();
+    }
+
     TTempFolder FFolder;
     const std::filesystem::path& FDirectory = FFolder.Path();
 };
 
 TEST_F(ProcessPathSearchPosix, FindsTheProgramInPath)
 {
-    const TScopedVariable Path(u"PATH", PathOf({"first", "second"}));
-    TChildOptions Options;
-    Options.CommandLine = u"cps_found exit 6";
-    TChildProcess Child({}, Options);
-    ASSERT_TRUE(Child.Started()) << Child.StartError();
-    EXPECT_EQ(Child.WaitForExit(), 6u);
+    EXPECT_EQ(ExitCodeOfTheProgramFound(), 6u);
 }
 
 TEST_F(ProcessPathSearchPosix, SkipsFilesThatAreNotExecutable)
 {
     std::ofstream(FDirectory / "first" / "cps_found") << "not a program\n";
-    const TScopedVariable Path(u"PATH", PathOf({"first", "second"}));
-    TChildOptions Options;
-    Options.CommandLine = u"cps_found exit 6";
-    TChildProcess Child({}, Options);
-    ASSERT_TRUE(Child.Started()) << Child.StartError();
-    EXPECT_EQ(Child.WaitForExit(), 6u);
+    EXPECT_EQ(ExitCodeOfTheProgramFound(), 6u);
 }
 
 TEST_F(ProcessPathSearchPosix, ReportsWhyNothingWasFound)

@@ -52,14 +52,20 @@ TChildren CountChildren()
     return Result;
 }
 
-bool StartUnwatched(const std::vector<String>& Arguments)
+// Starts the test child with Arguments, its standard handles this program's.
+bool StartChild(const std::vector<String>& Arguments, os::PROCESS_INFORMATION& Info, Cardinal CreationFlags = 0)
 {
     String CommandLine = testsupport::ChildCommandLine(Arguments);
     os::TStartRequest Request;
     Request.CommandLine = CommandLine.data();
-    Request.CreationFlags = os::kNormalPriorityClass;
+    Request.CreationFlags = CreationFlags;
+    return os::StartProcess(Request, Info);
+}
+
+bool StartUnwatched(const std::vector<String>& Arguments)
+{
     os::PROCESS_INFORMATION Info{};
-    if (!os::StartProcess(Request, Info))
+    if (!StartChild(Arguments, Info, os::kNormalPriorityClass))
         return false;
     // As the component does for a child it does not watch: close at once.
     return CloseAndClear(Info.hProcess) && Info.hThread == 0;
@@ -84,11 +90,8 @@ TEST(ProcessReapingPosix, ThousandUnwatchedStartsLeaveNoZombie)
 TEST(ProcessReapingPosix, ClosingTheHandleOfAnEndedChildReapsItAtOnce)
 {
     const TChildren Before = CountChildren();
-    String CommandLine = testsupport::ChildCommandLine({u"exit", u"4"});
-    os::TStartRequest Request;
-    Request.CommandLine = CommandLine.data();
     os::PROCESS_INFORMATION Info{};
-    ASSERT_TRUE(os::StartProcess(Request, Info));
+    ASSERT_TRUE(StartChild({u"exit", u"4"}, Info));
     ASSERT_EQ(os::WaitForAny(&Info.hProcess, 1, kInfinite), 0u);
     // While the handle is open the ended child stays, with its exit code.
     EXPECT_EQ(CountChildren().Zombies, Before.Zombies + 1);
@@ -104,11 +107,8 @@ TEST(ProcessReapingPosix, ClosingTheHandleOfAnEndedChildReapsItAtOnce)
 TEST(ProcessReapingPosix, ChildIsReapedWhenItsLastHandleIsClosed)
 {
     const TChildren Before = CountChildren();
-    String CommandLine = testsupport::ChildCommandLine({u"exit", u"0"});
-    os::TStartRequest Request;
-    Request.CommandLine = CommandLine.data();
     os::PROCESS_INFORMATION Info{};
-    ASSERT_TRUE(os::StartProcess(Request, Info));
+    ASSERT_TRUE(StartChild({u"exit", u"0"}, Info));
     THandle Copy = 0;
     ASSERT_TRUE(os::DuplicateHandle(Info.hProcess, Copy, false, false));
     ASSERT_EQ(os::WaitForAny(&Info.hProcess, 1, kInfinite), 0u);
