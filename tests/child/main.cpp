@@ -21,7 +21,8 @@
 //                                      as a console program does: "line: TEXT"
 //                                      for each, then "end of input after N
 //                                      lines"
-//   sleep                              waits until killed
+//   sleep [LINE]                       writes LINE (if given) to stdout, then
+//                                      waits until killed
 //   tree                               starts a small process tree (TreeMode.cpp)
 //   interpreter (or -i)                a small command interpreter with a
 //                                      prompt (InterpreterMode.cpp); -i as a
@@ -70,8 +71,11 @@ int main(int argc, char** argv)
         return child::WaitStdinMode(Args);
     if (Mode == "read-lines")
         return child::ReadLinesMode(Args);
-    if (Mode == "sleep")
+    if (Mode == "sleep") {
+        if (!Args.empty())
+            child::EmitLine(Args[0]);
         child::WaitUntilKilled();
+    }
     if (Mode == "tree")
         return child::TreeMode(Args);
     if (Mode == "tree-node")

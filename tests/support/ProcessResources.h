@@ -8,8 +8,8 @@ namespace testsupport {
 
 // Threads of this process.
 std::size_t OwnThreadCount();
-// Handles (Windows) or descriptors (Linux) this process has open; 0 where the
-// system does not tell.
+// Handles (Windows) or descriptors (Linux) this process has open; 0 where they
+// cannot be counted.
 std::size_t OwnHandleCount();
 
 }  // namespace testsupport

@@ -3,59 +3,36 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <algorithm>
-#include <vector>
+#include <cstdint>
 
 namespace testsupport {
 
 namespace {
 
-// One entry of the system's handle list (SystemExtendedHandleInformation).
-struct THandleEntry {
-    PVOID Object;
-    ULONG_PTR ProcessId;
-    ULONG_PTR Handle;
-    ULONG GrantedAccess;
-    USHORT CreatorBackTraceIndex;
-    USHORT ObjectTypeIndex;
-    ULONG Attributes;
-    ULONG Reserved;
-};
-struct THandleList {
-    ULONG_PTR Count;
-    ULONG_PTR Reserved;
-    THandleEntry Handles[1];
-};
-constexpr ULONG kSystemExtendedHandleInformation = 64;
-constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
+// How many handle values in a row may be unused before the search of the
+// table ends. Handles take the lowest free slot, so a longer gap only comes
+// after that many handles were closed under one that stays open.
+constexpr std::uintptr_t kLongestGap = 1024;
 
-// The handles of this process in the system's list of all handles: Wine's
-// GetProcessHandleCount succeeds with 0, its list is complete.
-std::size_t CountInHandleList()
+// The handles of this process, found by asking about each handle value (they
+// are multiples of four) until a long run of unused ones. Only this process's
+// own table is looked at: Wine answers GetProcessHandleCount with 0, and the
+// system's list of all handles (NtQuerySystemInformation) crashes Wine's
+// server when it meets a process whose handle table is empty, as one that
+// starts or ends, taking every program of the session with it.
+std::size_t CountOwnHandleValues()
 {
-    using TQuery = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    static const auto Query = reinterpret_cast<TQuery>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!Query)
-        return 0;
-    std::vector<char> Buffer(1 << 16);
-    for (;;) {
-        ULONG Needed = 0;
-        const LONG Status = Query(kSystemExtendedHandleInformation, Buffer.data(), static_cast<ULONG>(Buffer.size()),
-                                  &Needed);
-        if (Status == kStatusInfoLengthMismatch) {
-            Buffer.resize(std::max<std::size_t>(Buffer.size() * 2, Needed));
-            continue;
-        }
-        if (Status != 0)
-            return 0;
-        break;
-    }
-    const auto* List = reinterpret_cast<const THandleList*>(Buffer.data());
-    const ULONG_PTR Self = GetCurrentProcessId();
     std::size_t Count = 0;
-    for (ULONG_PTR I = 0; I < List->Count; ++I)
-        Count += List->Handles[I].ProcessId == Self;
+    std::uintptr_t Unused = 0;
+    for (std::uintptr_t Value = 4; Unused < kLongestGap; Value += 4) {
+        DWORD Flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(Value), &Flags)) {
+            ++Count;
+            Unused = 0;
+        } else {
+            ++Unused;
+        }
+    }
     return Count;
 }
 
@@ -80,7 +57,7 @@ std::size_t OwnHandleCount()
     DWORD Count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &Count) && Count > 0)
         return Count;
-    return CountInHandleList();
+    return CountOwnHandleValues();
 }
 
 }  // namespace testsupport

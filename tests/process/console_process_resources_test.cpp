@@ -1,10 +1,8 @@
-// Linux only for now: under Wine, inside a full suite run, these batches of
-// runs hung for minutes (alone they pass in seconds), and until that is
-// understood the suite does not count Windows handles.
 // A component run many times in one process gives back every thread and
-// handle (descriptor on Linux) each run took: runs to their end and runs
-// abandoned while their child neither writes nor ends (StopWaiting and
-// destroying the component wake the blocked reads).
+// handle (descriptor on Linux) each run took: runs to their end, runs
+// abandoned during a flood or while a read waits on a child that has gone
+// silent (StopWaiting and destroying the component wake the blocked reads),
+// and runs restarted from inside OnRead.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,28 +33,36 @@ constexpr int kBatches = 2;
 // How long the handles of a batch may take to be closed before the next
 // batch is run.
 constexpr std::chrono::milliseconds kHandlesSettle{5000};
+// A count of the handles asks the system about each one under Wine, so a
+// wait for them recounts only this often.
+constexpr std::chrono::milliseconds kRecountEvery{100};
 
 // How one run ends.
 enum class TRunKind {
     ToTheEnd,                  // the child writes a little and exits
-    StopWaitingOnSilentChild,  // abandoned while its reads wait
-    DestroyedWithSilentChild,  // the component is freed while its reads wait
+    StopWaitingDuringFlood,    // abandoned once its output has begun
+    StopWaitingOnSilentChild,  // abandoned while a read waits for a silent child
+    DestroyedWithSilentChild,  // the component is freed while a read waits
+    RestartedFromOnRead,       // StopWaiting and Run inside the first OnRead
 };
 
 std::string Name(TRunKind Kind)
 {
     switch (Kind) {
     case TRunKind::ToTheEnd: return "ToTheEnd";
+    case TRunKind::StopWaitingDuringFlood: return "StopWaitingDuringFlood";
     case TRunKind::StopWaitingOnSilentChild: return "StopWaitingOnSilentChild";
     case TRunKind::DestroyedWithSilentChild: return "DestroyedWithSilentChild";
+    case TRunKind::RestartedFromOnRead: return "RestartedFromOnRead";
     }
     return "?";
 }
 
 void PrintTo(TRunKind Kind, std::ostream* Os) { *Os << Name(Kind); }
 
-constexpr TRunKind kAllKinds[] = {TRunKind::ToTheEnd, TRunKind::StopWaitingOnSilentChild,
-                                  TRunKind::DestroyedWithSilentChild};
+constexpr TRunKind kAllKinds[] = {TRunKind::ToTheEnd, TRunKind::StopWaitingDuringFlood,
+                                  TRunKind::StopWaitingOnSilentChild, TRunKind::DestroyedWithSilentChild,
+                                  TRunKind::RestartedFromOnRead};
 
 class ConsoleProcessResourcesTest : public ::testing::TestWithParam<TRunKind> {
 protected:
@@ -76,6 +82,7 @@ protected:
         BaseThreads = OwnThreadCount();
         BaseHandles = OwnHandleCount();
         ASSERT_GT(BaseThreads, 0u);
+        ASSERT_GT(BaseHandles, 0u);
     }
 
     void TearDown() override
@@ -94,22 +101,51 @@ protected:
         P.SetConsoleOptions(SeparateError ? TConsoleOptions{coOwnerData, coRedirect, coSeparateError}
                                           : TConsoleOptions{coOwnerData, coRedirect});
         Ended = false;
+        Seen = false;
+        Restarted = false;
         P.OnTerminate = [this](TObject*, Cardinal) { Ended = true; };
+        P.SetOnRead([this, Kind, &P](TObject*, const String&, bool) {
+            Seen = true;
+            if (Kind != TRunKind::RestartedFromOnRead || Restarted)
+                return;
+            // Opened while it still runs: a flooding child cannot have ended.
+            Children.emplace_back(P.ProcessInfo().dwProcessId);
+            Restarted = true;
+            P.StopWaiting();
+            P.SetCommandLine(ChildCommandLine({u"lines", u"3", u"20", u"both"}));
+            P.Run();
+        });
         switch (Kind) {
         case TRunKind::ToTheEnd:
             P.SetCommandLine(ChildCommandLine({u"lines", u"20", u"61", u"both"}));
             P.Run();
             ASSERT_TRUE(WaitUntil("the end of run " + std::to_string(Run), [this] { return Ended; }));
             break;
-        case TRunKind::StopWaitingOnSilentChild:
-        case TRunKind::DestroyedWithSilentChild:
-            P.SetCommandLine(ChildCommandLine({u"sleep"}));
+        case TRunKind::StopWaitingDuringFlood:
+            P.SetCommandLine(ChildCommandLine({u"lines", u"200000", u"61", u"both"}));
             P.Run();
             Children.emplace_back(P.ProcessInfo().dwProcessId);
+            ASSERT_TRUE(WaitUntil("the flood of run " + std::to_string(Run), [this] { return Seen; }));
+            P.StopWaiting();
+            break;
+        case TRunKind::StopWaitingOnSilentChild:
+        case TRunKind::DestroyedWithSilentChild:
+            // After its one line the child is silent: the read thread has been
+            // through a read and waits in the next one.
+            P.SetCommandLine(ChildCommandLine({u"sleep", u"ready"}));
+            P.Run();
+            Children.emplace_back(P.ProcessInfo().dwProcessId);
+            ASSERT_TRUE(WaitUntil("the line of run " + std::to_string(Run), [this] { return Seen; }));
             if (Kind == TRunKind::StopWaitingOnSilentChild)
                 P.StopWaiting();
             else
                 Process.reset();
+            break;
+        case TRunKind::RestartedFromOnRead:
+            P.SetCommandLine(ChildCommandLine({u"lines", u"200000", u"61", u"both"}));
+            P.Run();
+            ASSERT_TRUE(WaitUntil("the end of the restarted run " + std::to_string(Run), [this] { return Ended; }));
+            ASSERT_TRUE(Restarted);
             break;
         }
     }
@@ -127,8 +163,10 @@ protected:
 
     std::unique_ptr<TConsoleProcess> Process;
     int Run = 0;
-    // Whether the current run has ended.
+    // What the current run has shown.
     bool Ended = false;
+    bool Seen = false;
+    bool Restarted = false;
     std::vector<TProcessById> Children;
     std::size_t BaseThreads = 0;
     std::size_t BaseHandles = 0;
@@ -154,10 +192,14 @@ TEST_P(ConsoleProcessResourcesTest, RunsGiveBackTheirThreadsAndHandles)
         ASSERT_TRUE(WaitUntil("the threads of the runs to end", [&] { return OwnThreadCount() <= BaseThreads; }))
             << "threads " << BaseThreads << " -> " << OwnThreadCount() << " after " << Batch * kRuns << " runs";
         EndChildren();
-        if (BaseHandles == 0)
-            return;  // no handle count here
         const bool Flat = WaitUntil("the handles of the runs closed",
-                                    [&] { return OwnHandleCount() <= Reference + 1; },
+                                    [&, LastCount = std::chrono::steady_clock::time_point()]() mutable {
+                                        const auto Now = std::chrono::steady_clock::now();
+                                        if (Now - LastCount < kRecountEvery)
+                                            return false;
+                                        LastCount = Now;
+                                        return OwnHandleCount() <= Reference + 1;
+                                    },
                                     Batch < kBatches ? kHandlesSettle : testsupport::kWaitLimit);
         Reference = OwnHandleCount();
         Counts += " -> " + std::to_string(Reference);
