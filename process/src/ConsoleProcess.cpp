@@ -246,7 +246,7 @@ void TConsoleProcess::Run()
     try {
         if (Redirect) {
             auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()),
-                                                           Terminal);
+                                                           Terminal, os::WriteFile, !OnTerminal);
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;

@@ -12,13 +12,14 @@
 namespace cps {
 
 TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                               std::shared_ptr<TPseudoTerminal> ATerminal, TPipeWrite AWritePipe)
+                               std::shared_ptr<TPseudoTerminal> ATerminal, TPipeWrite AWritePipe, bool DirectWrites)
     : TWaitForProcessThread(ProcessHandle, this), FWritePipe(std::move(AWritePipe)),
       FWriteHandle(std::move(AWriteHandle)),
       FWriteEvent(os::CreateManualResetEvent()), FTerminal(std::move(ATerminal))
 {
     if (!FWriteEvent)
         RaiseLastOSError(u"CreateEvent");
+    FDirectWrites = DirectWrites && FWriteHandle && os::AllowWritesWithoutWaiting(FWriteHandle.Get());
 }
 
 bool TConsoleThread::Write(const AnsiString& S)
@@ -30,8 +31,28 @@ bool TConsoleThread::Write(const AnsiString& S)
         return false;
     if (S.size() > CPS_BUFFER_SIZE - FOutputBufferEnd)
         return false;
-    std::memcpy(FOutputBuffer.data() + FOutputBufferEnd, S.data(), S.size());
-    FOutputBufferEnd += static_cast<Cardinal>(S.size());
+    const char* Rest = S.data();
+    auto RestSize = static_cast<Cardinal>(S.size());
+    // Only while nothing is queued or being written: the bytes keep their
+    // order. The write never waits, so holding the lock for it is short.
+    if (FDirectWrites && FOutputBufferEnd == 0 && !FWriting) {
+        Cardinal Written = 0;
+        if (!os::WriteFileWithoutWaiting(FWriteHandle.Get(), Rest, RestSize, Written)) {
+            const Cardinal Error = os::GetLastError();
+            if (Error == kErrorNoData || Error == kErrorBrokenPipe) {
+                FWriteHandle.Close();
+                return false;
+            }
+            Written = 0;  // left to the thread, which retries and gives up in time
+        }
+        Written = std::min(Written, RestSize);
+        Rest += Written;
+        RestSize -= Written;
+        if (RestSize == 0)
+            return true;
+    }
+    std::memcpy(FOutputBuffer.data() + FOutputBufferEnd, Rest, RestSize);
+    FOutputBufferEnd += RestSize;
     // Set under the lock that FlushOutput resets it under: no wake-up is lost.
     os::SetEvent(FWriteEvent.Get());
     return true;

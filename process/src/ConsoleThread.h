@@ -31,14 +31,20 @@ public:
     // Raises EOSError. Does not name the thread. ATerminal: the terminal the
     // child runs on, told when the watch ends. AWritePipe: how the queued
     // bytes reach the pipe (os::WriteFile; a test's write may fail, write
-    // nothing or stall).
+    // nothing or stall). DirectWrites: Write puts the bytes in the pipe
+    // itself while nothing waits in the queue, where the system offers a
+    // pipe write that never waits (os::AllowWritesWithoutWaiting).
     TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, TPipeWrite AWritePipe = os::WriteFile);
+                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, TPipeWrite AWritePipe = os::WriteFile,
+                   bool DirectWrites = false);
 
     // Queues S for the child, all or nothing; true when queued (an empty S:
     // always true). False when the write end is closed or S does not fit in
     // the free part of the CPS_BUFFER_SIZE-byte queue. Never waits for the
-    // child: the lock is not held while a pipe write blocks.
+    // child: the lock is not held while a pipe write blocks. With direct
+    // writes, what the pipe takes at once is written here, the rest queued
+    // (so the thread is woken only for a full pipe); false also when the
+    // pipe is found broken then.
     bool Write(const AnsiString& S);
     // Closes the write end; bytes still queued are dropped. During a pipe
     // write the close is left to the thread, right after that write. False
@@ -73,6 +79,7 @@ private:
     // (FCloseRequested).
     bool FWriting = false;
     bool FCloseRequested = false;
+    bool FDirectWrites = false;  // the write end takes writes that never wait
     Cardinal FFailedWrites = 0;  // console thread only
     std::shared_ptr<TPseudoTerminal> FTerminal;
 };

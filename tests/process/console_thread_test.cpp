@@ -31,10 +31,10 @@ using TWritePipe = TConsoleThread::TPipeWrite;
 
 // The thread of Child's input, writing through Write; the caller's process
 // handle is closed at once, as the component may do at any time.
-TConsoleThread* NewConsoleThread(TRedirectedChild& Child, TWritePipe Write = os::WriteFile)
+TConsoleThread* NewConsoleThread(TRedirectedChild& Child, TWritePipe Write = os::WriteFile, bool DirectWrites = false)
 {
     auto* Thread = new TConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractWrite()), nullptr,
-                                      std::move(Write));
+                                      std::move(Write), DirectWrites);
     CloseAndClear(Child.Info.hProcess);
     return Thread;
 }
@@ -48,7 +48,8 @@ TConsoleThread* NewConsoleThread(TRedirectedChild& Child, TWritePipe Write = os:
 struct TEchoCase {
     const char* Name;
     std::size_t Total;
-    Cardinal PauseMs;  // the child's pause between reads
+    Cardinal PauseMs;   // the child's pause between reads
+    bool DirectWrites;  // Write puts what the pipe takes in it itself
 };
 
 void PrintTo(const TEchoCase& Case, std::ostream* Os) { *Os << Case.Name; }
@@ -59,7 +60,7 @@ TEST_P(TConsoleThreadEcho, DeliversEveryByteInOrderAndIntact)
 {
     const TEchoCase& Case = GetParam();
     TRedirectedChild Child({u"echo", Number(Case.PauseMs)});
-    TThreadWatch Watch(NewConsoleThread(Child));
+    TThreadWatch Watch(NewConsoleThread(Child, os::WriteFile, Case.DirectWrites));
     TPipeCollector& Output = Child.Output();  // read meanwhile, or the child blocks on its output
     Watch.Start();
 
@@ -81,8 +82,11 @@ TEST_P(TConsoleThreadEcho, DeliversEveryByteInOrderAndIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Feeds, TConsoleThreadEcho,
-                         ::testing::Values(TEchoCase{"Small", 1000, 0}, TEchoCase{"Large", 512 * 1024, 0},
-                                           TEchoCase{"SlowReaderFillsThePipe", 256 * 1024, 1}),
+                         ::testing::Values(TEchoCase{"Small", 1000, 0, false}, TEchoCase{"Large", 512 * 1024, 0, false},
+                                           TEchoCase{"SlowReaderFillsThePipe", 256 * 1024, 1, false},
+                                           // Direct and queued writes alternate as the pipe fills and empties.
+                                           TEchoCase{"DirectLarge", 512 * 1024, 0, true},
+                                           TEchoCase{"DirectSlowReaderFillsThePipe", 256 * 1024, 1, true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TQueueCase {

@@ -48,6 +48,14 @@ bool StopRead(THandle StopEvent);
 // Blocking write. A pipe without reader fails with kErrorNoData (no signal
 // ever ends the program). Never raises; false with the last error set.
 bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten);
+// Readies the write end of a pipe of ours for WriteFileWithoutWaiting; its
+// WriteFile still waits for room. False where the system has no such write
+// for pipes (Windows' anonymous pipes) or it cannot be had; nothing changed.
+bool AllowWritesWithoutWaiting(THandle WriteEnd);
+// Writes what the pipe takes at once, never waiting for its reader: 0 bytes
+// when it is full. Only on an end readied by AllowWritesWithoutWaiting. A
+// pipe without reader fails with kErrorNoData. False with the last error set.
+bool WriteFileWithoutWaiting(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten);
 
 // A manual-reset event, non-signalled and unnamed; 0 with the last error set
 // on failure.

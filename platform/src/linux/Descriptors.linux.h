@@ -45,6 +45,9 @@ bool SetEventDescriptor(int Fd);
 // Clears an eventfd (non-blocking): empties its counter; one that is already
 // clear stays so. False with errno set on failure.
 bool ClearEventDescriptor(int Fd);
+// Clears an eventfd (non-blocking) that is set: true when its counter was
+// read; false when it was clear (or the read failed, errno set).
+bool TakeEventDescriptor(int Fd);
 
 }  // namespace posix
 

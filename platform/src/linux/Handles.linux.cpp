@@ -4,6 +4,7 @@
 #include <platform/Handles.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,12 @@ bool ClearEventDescriptor(int Fd)
     std::uint64_t Count;
     const ssize_t Result = RetryOnInterrupt([&] { return read(Fd, &Count, sizeof Count); });
     return Result >= 0 || errno == EAGAIN;
+}
+
+bool TakeEventDescriptor(int Fd)
+{
+    std::uint64_t Count;
+    return RetryOnInterrupt([&] { return read(Fd, &Count, sizeof Count); }) >= 0;
 }
 
 }  // namespace posix
@@ -169,6 +176,20 @@ bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead)
     return true;
 }
 
+namespace {
+
+// The last error for a write of Fd that failed with Error: kErrorNoData for a
+// pipe without reader, whose SIGPIPE is taken back.
+Cardinal WriteError(int Fd, int Error, posix::TSigPipeGuard& Guard)
+{
+    if (Error == EPIPE)
+        Guard.ConsumeRaisedSignal();
+    const bool Closed = Error == EPIPE || posix::IsTerminalHangUp(Fd, Error);
+    return Closed ? kErrorNoData : static_cast<Cardinal>(Error);
+}
+
+}  // namespace
+
 bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten)
 {
     const int Fd = posix::HandleDescriptor(Handle);
@@ -178,23 +199,56 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
     const auto* Bytes = static_cast<const char*>(Buffer);
     Cardinal Done = 0;
     // A blocking write may still return early when a signal interrupts it;
-    // like WriteFile, this one writes everything unless the pipe fails.
+    // like WriteFile, this one writes everything unless the pipe fails. An
+    // end readied for writes without waiting waits for room here instead.
     do {
-        const ssize_t Result = posix::RetryOnInterrupt([&] { return write(Fd, Bytes + Done, Size - Done); });
+        ssize_t Result = posix::RetryOnInterrupt([&] { return write(Fd, Bytes + Done, Size - Done); });
+        if (Result < 0 && errno == EAGAIN) {
+            pollfd Room{Fd, POLLOUT, 0};
+            if (posix::RetryOnInterrupt([&] { return poll(&Room, 1, -1); }) >= 0)
+                continue;
+            Result = -1;
+        }
         if (Result < 0) {
-            const int Error = errno;
-            if (Error == EPIPE)
-                Guard.ConsumeRaisedSignal();
+            const Cardinal Error = WriteError(Fd, errno, Guard);
             if (Done > 0)
                 break;  // report what got through; the next write fails
-            const bool Closed = Error == EPIPE || posix::IsTerminalHangUp(Fd, Error);
-            SetLastError(Closed ? kErrorNoData : static_cast<Cardinal>(Error));
+            SetLastError(Error);
             return false;
         }
         Done += static_cast<Cardinal>(Result);
     } while (Done < Size);
     BytesWritten = Done;
     return true;
+}
+
+bool AllowWritesWithoutWaiting(THandle WriteEnd)
+{
+    // The flag belongs to this end's open file, which only this process
+    // holds: the child reads from the other end.
+    const int Fd = posix::HandleDescriptor(WriteEnd);
+    if (Fd < 0)
+        return false;
+    if (fcntl(Fd, F_SETFL, O_NONBLOCK) != 0) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileWithoutWaiting(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& BytesWritten)
+{
+    const int Fd = posix::HandleDescriptor(Handle);
+    if (Fd < 0)
+        return false;
+    posix::TSigPipeGuard Guard;
+    const ssize_t Result = posix::RetryOnInterrupt([&] { return write(Fd, Buffer, Size); });
+    if (Result >= 0 || errno == EAGAIN) {
+        BytesWritten = Result >= 0 ? static_cast<Cardinal>(Result) : 0;
+        return true;
+    }
+    SetLastError(WriteError(Fd, errno, Guard));
+    return false;
 }
 
 }  // namespace os

@@ -62,14 +62,22 @@ bool TMessageQueue::RemoveWindow(THandle Wnd)
 
 bool TMessageQueue::Post(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::intptr_t LParam)
 {
-    std::lock_guard Lock(FLock);
-    if (FWindows.find(Wnd) == FWindows.end()) {
-        os::SetLastError(kErrorInvalidWindowHandle);
-        return false;
+    bool Wake = false;
+    {
+        std::lock_guard Lock(FLock);
+        if (FWindows.find(Wnd) == FWindows.end()) {
+            os::SetLastError(kErrorInvalidWindowHandle);
+            return false;
+        }
+        FPosted.push_back({Wnd, Msg, WParam, LParam});
+        // Claimed under the lock, set after it: the main thread, woken at
+        // once, then finds the lock free instead of sleeping on it.
+        Wake = !FSignalled;
+        FSignalled = true;
     }
-    FPosted.push_back({Wnd, Msg, WParam, LParam});
-    if (FPosted.size() == 1)
-        SignalLocked();
+    // Fails only if the descriptor is gone, which the queue never lets happen.
+    if (Wake)
+        SetEventDescriptor(FWakeFd);
     return true;
 }
 
@@ -108,17 +116,12 @@ bool TMessageQueue::DispatchOne()
     return true;
 }
 
-void TMessageQueue::SignalLocked()
-{
-    // Fails only if the descriptor is gone, which the queue never lets happen.
-    if (!FSignalled)
-        FSignalled = SetEventDescriptor(FWakeFd);
-}
-
 void TMessageQueue::ClearSignalLocked()
 {
+    // A poster sets the descriptor after its lock: one that finds nothing to
+    // read yet stays claimed, and its wake-up, when it comes, lands here again.
     if (FSignalled)
-        FSignalled = !ClearEventDescriptor(FWakeFd);
+        FSignalled = !TakeEventDescriptor(FWakeFd);
 }
 
 }  // namespace posix

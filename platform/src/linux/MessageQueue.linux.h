@@ -39,7 +39,6 @@ private:
         std::intptr_t LParam;
     };
 
-    void SignalLocked();
     void ClearSignalLocked();
 
     std::mutex FLock;
@@ -49,7 +48,8 @@ private:
     std::unordered_map<THandle, std::shared_ptr<TWndMethod>> FWindows;
     THandle FLastId = 0;
     int FWakeFd = -1;
-    // Whether FWakeFd is set; it is set and cleared under FLock only, so a
+    // Whether FWakeFd is set, or about to be by a poster that claimed it
+    // under FLock; cleared under FLock only, by a read that emptied it, so a
     // queue found empty again costs no read of it.
     bool FSignalled = false;
 };

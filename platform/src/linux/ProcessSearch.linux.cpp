@@ -1,6 +1,5 @@
 #include "linux/ProcessSearch.linux.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,35 +10,46 @@ namespace cps {
 namespace posix {
 namespace {
 
-std::string Absolute(const std::string& Path)
+// This process's current directory, ending in '/'; empty when it has none.
+std::string CurrentDirectory()
 {
-    if (!Path.empty() && Path[0] == '/')
-        return Path;
     std::string Directory(256, '\0');
     while (!getcwd(Directory.data(), Directory.size())) {
         if (errno != ERANGE)
-            return Path;  // no current directory to resolve against
+            return std::string();
         Directory.resize(Directory.size() * 2);
     }
     Directory.resize(Directory.find('\0'));
     if (Directory.empty() || Directory.back() != '/')
         Directory += '/';
-    return Directory + Path;
+    return Directory;
+}
+
+// Path made absolute; the current directory is asked for once, and only for
+// a relative path. Without one, the path stays as it is.
+std::string Absolute(const std::string& Path, std::string& Current)
+{
+    if (!Path.empty() && Path[0] == '/')
+        return Path;
+    if (Current.empty())
+        Current = CurrentDirectory();
+    return Current + Path;
 }
 
 }  // namespace
 
-int FindProgram(const std::string& Name, bool SearchPath, std::string& Path)
+int ProgramCandidates(const std::string& Name, bool SearchPath, std::vector<std::string>& Paths)
 {
+    Paths.clear();
     if (Name.empty())
         return ENOENT;
+    std::string Current;
     if (!SearchPath || Name.find('/') != std::string::npos) {
-        Path = Absolute(Name);
+        Paths.push_back(Absolute(Name, Current));
         return 0;
     }
     const char* Variable = std::getenv("PATH");
     const std::string List = Variable ? Variable : "/bin:/usr/bin";
-    int Error = ENOENT;
     std::size_t Start = 0;
     for (;;) {
         const std::size_t End = List.find(':', Start);
@@ -48,21 +58,12 @@ int FindProgram(const std::string& Name, bool SearchPath, std::string& Path)
             Candidate.push_back('.');
         Candidate.push_back('/');
         Candidate.append(Name);
-        struct stat Info;
-        if (stat(Candidate.c_str(), &Info) == 0) {
-            if (S_ISREG(Info.st_mode) && access(Candidate.c_str(), X_OK) == 0) {
-                Path = Absolute(Candidate);
-                return 0;
-            }
-            Error = EACCES;
-        } else if (errno == EACCES) {
-            Error = EACCES;
-        }
+        Paths.push_back(Absolute(Candidate, Current));
         if (End == std::string::npos)
             break;
         Start = End + 1;
     }
-    return Error;
+    return 0;
 }
 
 }  // namespace posix

@@ -1,20 +1,22 @@
-// Finding the file a process start runs.
+// The files a process start may run.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cps {
 
 namespace posix {
 
-// The absolute path of the program Name, or an errno value. With SearchPath
-// and a Name without '/', the directories of PATH (of this process; "/bin:
-// /usr/bin" when unset) are tried in order, an empty entry meaning the
-// current directory; ENOENT when no file was found, EACCES when files were
-// found but none is an executable regular file. Otherwise Name itself is
-// taken. A relative result is made absolute against this process's current
-// directory, since the child changes its directory before it executes it.
-int FindProgram(const std::string& Name, bool SearchPath, std::string& Path);
+// The absolute paths the program Name may be at, in the order they are to be
+// tried, or an errno value (ENOENT for an empty Name). With SearchPath and a
+// Name without '/', one in each directory of PATH (of this process; "/bin:
+// /usr/bin" when unset), an empty entry meaning the current directory;
+// otherwise Name itself. A relative path is made absolute against this
+// process's current directory, since the child changes its directory before
+// it executes it. Nothing is looked at on disk: the child tries them with
+// exec (ProcessSpawn), which costs this process no system call per entry.
+int ProgramCandidates(const std::string& Name, bool SearchPath, std::vector<std::string>& Paths);
 
 }  // namespace posix
 

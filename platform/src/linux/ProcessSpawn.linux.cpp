@@ -87,7 +87,21 @@ __attribute__((no_sanitize("address", "thread", "undefined"))) int ChildMain(voi
     if (Result >= 0) {
         const unsigned long NoSignals[8] = {};
         syscall(SYS_rt_sigprocmask, SIG_SETMASK, NoSignals, nullptr, kSignalSetSize);
-        syscall(SYS_execve, Request.Program, Request.Argv, Request.Envp);
+        // As a search of PATH would: a file that is not there, or not an
+        // executable one, is passed over; a program that fails to load stops.
+        // A single path fails with its own error.
+        int Error = ENOENT;
+        for (std::size_t I = 0; I < Request.ProgramCount; ++I) {
+            syscall(SYS_execve, Request.Programs[I], Request.Argv, Request.Envp);
+            const bool Missing = errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG;
+            if (Request.ProgramCount == 1 || (!Missing && errno != EACCES)) {
+                Error = errno;
+                break;
+            }
+            if (errno == EACCES)
+                Error = EACCES;
+        }
+        errno = Error;
     }
     Child.Error = errno;
     syscall(SYS_exit_group, 127);

@@ -1,7 +1,7 @@
-// StartProcess: the command line becomes argv, the program is searched, and
-// the child is started (ProcessSpawn), which reports a failing chdir or exec
-// as its own result, so a program that cannot be started fails here with its
-// errno.
+// StartProcess: the command line becomes argv, the places the program may be
+// are listed, and the child is started (ProcessSpawn), which tries them and
+// reports a failing chdir or exec as its own result, so a program that cannot
+// be started fails here with its errno.
 #include <platform/Errors.h>
 #include <platform/Process.h>
 #include <platform/Terminal.h>
@@ -115,11 +115,15 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
         return false;
     }
 
-    std::string Program;
-    if (const int Error = posix::FindProgram(Name, Start.ApplicationName == nullptr, Program)) {
+    std::vector<std::string> Programs;
+    if (const int Error = posix::ProgramCandidates(Name, Start.ApplicationName == nullptr, Programs)) {
         SetLastError(static_cast<Cardinal>(Error));
         return false;
     }
+    std::vector<const char*> ProgramPointers;
+    ProgramPointers.reserve(Programs.size());
+    for (const std::string& Path : Programs)
+        ProgramPointers.push_back(Path.c_str());
 
     std::vector<std::string> EnvironmentStrings;
     std::vector<char*> EnvironmentPointers;
@@ -137,7 +141,8 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
     std::vector<char*> Argv = PointerVector(Arguments);
 
     posix::TSpawnRequest Request;
-    Request.Program = Program.c_str();
+    Request.Programs = ProgramPointers.data();
+    Request.ProgramCount = ProgramPointers.size();
     Request.Argv = Argv.data();
     Request.Envp = Envp;
     std::string Directory;

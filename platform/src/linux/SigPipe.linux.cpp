@@ -36,11 +36,15 @@ TSigPipeGuard::TSigPipeGuard() : FPipeSet(PipeOnly())
     // goes to the writing thread), and each is taken back at once.
     if (SigPipeBlockedForGood)
         return;
-    sigset_t Pending;
-    sigemptyset(&Pending);
-    sigpending(&Pending);
-    FWasPending = sigismember(&Pending, SIGPIPE) == 1;
     FRestore = pthread_sigmask(SIG_BLOCK, &FPipeSet, &FOldMask) == 0;
+    // Where it was not blocked, none can be pending: it would have been
+    // taken. Where the host blocks it itself, one may wait for the host.
+    if (FRestore && sigismember(&FOldMask, SIGPIPE) == 1) {
+        sigset_t Pending;
+        sigemptyset(&Pending);
+        sigpending(&Pending);
+        FWasPending = sigismember(&Pending, SIGPIPE) == 1;
+    }
 }
 
 TSigPipeGuard::~TSigPipeGuard()

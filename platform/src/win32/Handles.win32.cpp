@@ -62,6 +62,19 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
     return true;
 }
 
+bool AllowWritesWithoutWaiting(THandle)
+{
+    // An anonymous pipe's writes wait for room; the writer queues instead.
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool WriteFileWithoutWaiting(THandle, const void*, Cardinal, Cardinal&)
+{
+    ::SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 }  // namespace os
 
 }  // namespace cps

@@ -87,14 +87,19 @@ TEST_F(ConsoleProcessWatchError, AFailedWaitOfTheConsoleThreadReachesTheExceptio
     };
     RehearseTheErrorPath(Process, Events);
 
-    Process.SetCommandLine(testsupport::ChildCommandLine({u"echo"}));
+    // A child that reads 4 KiB every 100 ms.
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"echo", u"100"}));
     Process.Run();
-    // Once the child has echoed a line, the console thread has been through
-    // its loop: the limit then hits its next wait.
     ASSERT_TRUE(Process.WriteLn("ping"));
     ASSERT_TRUE(WaitUntil("the echo", [&] { return Echoed.find(u"ping") != String::npos; }));
     ASSERT_TRUE(AllowTwoDescriptors()) << errno;
-    ASSERT_TRUE(Process.Write("x"));  // wakes the console thread; its next wait fails
+    // Writes go straight into the pipe while it has room; once it is full
+    // they are queued, which wakes the console thread: its next wait fails.
+    const AnsiString Block(1024, 'x');
+    int Accepted = 0;
+    while (Accepted < 1000 && Process.Write(Block))
+        ++Accepted;
+    ASSERT_LT(Accepted, 1000) << "neither the pipe nor the input queue filled up";
     ASSERT_TRUE(WaitUntil("the end of the run", [&] { return Process.State() == psReady && !Events.empty(); }));
     RestoreDescriptorLimit();
 
