@@ -82,10 +82,18 @@ TEST_F(ConsoleProcessTerminalWin32, InterruptGivesTheConsoleProgramCtrlC)
     Process.SetCommandLine(testsupport::ChildCommandLine({u"console"}));
     Process.Run();
     ASSERT_TRUE(WaitForText("console-ready"));
+    // The console echoes a key only once a read has taken it: the echo shows
+    // that the child's line read is under way. Wine drops a Ctrl+C that
+    // reaches its pseudo console just as the program enters its read (the
+    // read goes on and the program too); from then on it is never lost.
+    const std::size_t Ready = Raw.find("console-ready") + std::string("console-ready").size();
+    ASSERT_TRUE(Process.Write("x"));
+    ASSERT_TRUE(WaitUntil("the echo of x", [&] { return Raw.find('x', Ready) != std::string::npos; })) << Raw;
     ASSERT_TRUE(Process.Interrupt());
-    // Ctrl+C ends the console read (it is no character of the line), and
-    // nothing else could: Windows' default handler then ends the program
-    // (STATUS_CONTROL_C_EXIT), where Wine lets it go on to its end.
+    // Ctrl+C ends the console read (it is no character of the line, and the
+    // unfinished line is dropped), and nothing else could: Windows' default
+    // handler then ends the program (STATUS_CONTROL_C_EXIT), where Wine lets
+    // it go on to its end.
     ASSERT_TRUE(WaitForTerminate());
     EXPECT_TRUE(ExitCodes.front() == 0xC000013A || ExitCodes.front() == 0) << ExitCodes.front() << Raw;
     EXPECT_EQ(Raw.find("got:"), std::string::npos) << Raw;
