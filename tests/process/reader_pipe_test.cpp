@@ -401,15 +401,15 @@ TEST_F(ReaderPipeTest, HandlerThatPumpsMessagesCannotCorruptTheChunkBeingParsed)
         if (!Pumped) {
             Pumped = true;
             // The read thread is still there: its end waits for this thread.
-            // It shows in the threads of this process, as the thread ends
-            // once its end has been handled here.
-            const std::size_t Threads = testsupport::OwnThreadCount();
+            // Handled here, it frees the thread's handles, the pipe's read
+            // end among them (the writer has closed its own end already).
+            const std::size_t Handles = testsupport::OwnHandleCount();
             // A notification arriving meanwhile, as a duplicate would.
             const int Before = Owner.ReadAvailable;
             os::PostWindowMessage(Owner.NotifyHandle(), CPS_READ_AVAILABLE,
                                   reinterpret_cast<std::uintptr_t>(static_cast<TObject*>(&Reader)), 0);
             EXPECT_TRUE(WaitUntil("the thread's end and the posted notification", [&] {
-                return testsupport::OwnThreadCount() < Threads && Owner.ReadAvailable > Before;
+                return (Handles == 0 || testsupport::OwnHandleCount() < Handles) && Owner.ReadAvailable > Before;
             }));
             NestedNotifications = Owner.ReadAvailable - Before;
         }

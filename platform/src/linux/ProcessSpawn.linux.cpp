@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "linux/Descriptors.linux.h"
@@ -108,13 +109,32 @@ __attribute__((no_sanitize("address", "thread", "undefined"))) int ChildMain(voi
     return 127;
 }
 
+// The child's stack of the last start, kept for the next one: a start that
+// finds it taken (another thread starts a child meanwhile) maps its own.
+std::atomic<void*> SpareStack{nullptr};
+
+void* TakeStack()
+{
+    if (void* const Stack = SpareStack.exchange(nullptr))
+        return Stack;
+    void* const Stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                             -1, 0);
+    return Stack == MAP_FAILED ? nullptr : Stack;
+}
+
+void GiveBackStack(void* Stack)
+{
+    void* Expected = nullptr;
+    if (!SpareStack.compare_exchange_strong(Expected, Stack))
+        munmap(Stack, kStackSize);
+}
+
 }  // namespace
 
 int Spawn(const TSpawnRequest& Request, pid_t& Pid, int& ProcessFd)
 {
-    void* const Stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
-                             -1, 0);
-    if (Stack == MAP_FAILED)
+    void* const Stack = TakeStack();
+    if (!Stack)
         return errno;
     // Signals stay blocked in the child until its exec; this thread's are
     // blocked meanwhile so that it starts so.
@@ -129,7 +149,7 @@ int Spawn(const TSpawnRequest& Request, pid_t& Pid, int& ProcessFd)
                                   CLONE_VM | CLONE_VFORK | CLONE_PIDFD, &Child, &Fd);
     const int CloneError = errno;
     pthread_sigmask(SIG_SETMASK, &Old, nullptr);
-    munmap(Stack, kStackSize);
+    GiveBackStack(Stack);
     if (Started < 0)
         return CloneError;
     if (Child.Error != 0) {

@@ -1,16 +1,29 @@
-// Threads are pthreads, running from their creation. Priorities are nice
-// values relative to the one the thread started with (the creator's): tpLower
-// is one step nicer; each thread sets its own start priority, so that its
-// creator never waits for it. SIGPIPE stays blocked in them (SigPipe.linux.h).
+// Threads are pthreads, running from their creation, and kept for the next
+// thread: when a thread's body has returned, its pthread waits up to
+// kIdleTime for another start (at most kMaxIdle wait so), so that a program
+// starting child after child does not create and end its workers each time.
+// Each start is still a thread of its own to TThread: its record, priority,
+// id and end are the start's. Priorities are nice values relative to the one
+// the pthread started with (its first creator's): tpLower is one step nicer;
+// each thread sets its own start priority, so that its creator never waits
+// for it, and a pthread that already has it makes no call. SIGPIPE stays
+// blocked in them (SigPipe.linux.h).
 #include "ThreadNative.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <platform/Errors.h>
 #include <platform/Text.h>
@@ -21,23 +34,57 @@ namespace cps {
 
 namespace native {
 
+namespace {
+
+constexpr std::size_t kMaxIdle = 4;
+constexpr auto kIdleTime = std::chrono::seconds(2);
+
+}  // namespace
+
+// A pthread that runs one thread after another.
+struct TWorker {
+    std::mutex Lock;
+    std::condition_variable Changed;  // a thread was handed over, or one ended
+    TNativeThread* Next = nullptr;    // handed over, not yet begun (under Lock)
+    std::uint64_t Ended = 0;          // threads whose body has returned (under Lock)
+    std::uint64_t Given = 0;          // threads handed over (under Lock)
+    // Written by the worker before it publishes Tid.
+    int BaseNice = 0;
+    std::atomic<pid_t> Tid{0};
+    std::atomic<int> Nice{0};  // the nice value it has now
+    bool Named = false;        // worker only: a thread named it
+    char StartName[16] = {};   // the name it started with
+};
+
 class TNativeThread {
 public:
     TThreadEntry Entry = nullptr;
     void* Arg = nullptr;
-    pthread_t Thread{};
     // The priority asked for; the thread applies it itself before its entry.
     std::atomic<TThreadPriority> Priority{tpNormal};
-    // Written by the thread before it publishes Tid.
-    int BaseNice = 0;
-    // The kernel's id, published by the thread once its priority is set.
-    std::atomic<pid_t> Tid{0};
+    // Set before the thread runs: the pthread running it, and which of its
+    // threads this one is.
+    std::shared_ptr<TWorker> Worker;
+    std::uint64_t Number = 0;
 };
 
 namespace {
 
 // The record of the thread running here; none in threads not made here.
 thread_local const TNativeThread* CurrentThread = nullptr;
+
+// Workers waiting for a thread; never destroyed, as they outlive main.
+std::mutex& IdleLock()
+{
+    static auto* const Lock = new std::mutex;
+    return *Lock;
+}
+
+std::vector<std::shared_ptr<TWorker>>& IdleWorkers()
+{
+    static auto* const Idle = new std::vector<std::shared_ptr<TWorker>>;
+    return *Idle;
+}
 
 int NiceFor(int Base, TThreadPriority Priority)
 {
@@ -54,26 +101,110 @@ int NiceFor(int Base, TThreadPriority Priority)
     return std::clamp(Nice, -20, 19);
 }
 
-void* ThreadStart(void* Arg)
+void RunThread(TWorker& Worker, TNativeThread* Thread)
 {
-    auto* Self = static_cast<TNativeThread*>(Arg);
-    CurrentThread = Self;
+    CurrentThread = Thread;
+    const int Wanted = NiceFor(Worker.BaseNice, Thread->Priority.load());
+    // A raise that is not permitted leaves the value it has.
+    if (Wanted != Worker.Nice.load() && setpriority(PRIO_PROCESS, 0, Wanted) == 0)
+        Worker.Nice.store(Wanted);
+    // Thread may be freed by the entry (a thread that deletes itself).
+    const TThreadEntry Entry = Thread->Entry;
+    void* const Arg = Thread->Arg;
+    Entry(Arg);
+    CurrentThread = nullptr;
+    if (Worker.Named) {
+        prctl(PR_SET_NAME, Worker.StartName);
+        Worker.Named = false;
+    }
+    {
+        std::lock_guard Lock(Worker.Lock);
+        ++Worker.Ended;
+    }
+    Worker.Changed.notify_all();
+}
+
+// The next thread handed to Worker, or none when it is to end: too many
+// wait already, or none came within kIdleTime.
+TNativeThread* WaitForNextThread(const std::shared_ptr<TWorker>& Worker)
+{
+    {
+        std::lock_guard Lock(IdleLock());
+        auto& Idle = IdleWorkers();
+        if (Idle.size() >= kMaxIdle)
+            return nullptr;
+        Idle.push_back(Worker);
+    }
+    std::unique_lock Lock(Worker->Lock);
+    while (!Worker->Next) {
+        if (Worker->Changed.wait_for(Lock, kIdleTime) != std::cv_status::timeout || Worker->Next)
+            continue;
+        // Whoever took it from the list hands it a thread; otherwise it ends.
+        Lock.unlock();
+        bool Removed = false;
+        {
+            std::lock_guard IdleGuard(IdleLock());
+            auto& Idle = IdleWorkers();
+            const auto Found = std::find(Idle.begin(), Idle.end(), Worker);
+            if (Found != Idle.end()) {
+                Idle.erase(Found);
+                Removed = true;
+            }
+        }
+        Lock.lock();
+        if (Removed)
+            return nullptr;
+    }
+    TNativeThread* const Thread = Worker->Next;
+    Worker->Next = nullptr;
+    return Thread;
+}
+
+void* WorkerStart(void* Arg)
+{
+    std::shared_ptr<TWorker> Worker = std::move(*static_cast<std::shared_ptr<TWorker>*>(Arg));
+    delete static_cast<std::shared_ptr<TWorker>*>(Arg);
     // Its writes to pipes then need no guard each.
     posix::BlockSigPipeForThisThread();
+    prctl(PR_GET_NAME, Worker->StartName);
     // A new thread starts with its creator's nice value; PRIO_PROCESS with 0
     // is the calling thread.
     errno = 0;
     const int Nice = getpriority(PRIO_PROCESS, 0);
-    Self->BaseNice = errno == 0 ? Nice : 0;
-    const TThreadPriority Wanted = Self->Priority.load();
-    if (Wanted != tpNormal)
-        setpriority(PRIO_PROCESS, 0, NiceFor(Self->BaseNice, Wanted));
-    Self->Tid.store(gettid());
-    Self->Tid.notify_all();
-    // Self may be freed by the entry (a thread that deletes itself).
-    const TThreadEntry Entry = Self->Entry;
-    Entry(Self->Arg);
+    Worker->BaseNice = errno == 0 ? Nice : 0;
+    Worker->Nice.store(Worker->BaseNice);
+    Worker->Tid.store(gettid());
+    Worker->Tid.notify_all();
+    TNativeThread* Thread = nullptr;
+    {
+        std::lock_guard Lock(Worker->Lock);
+        std::swap(Thread, Worker->Next);
+    }
+    while (Thread) {
+        RunThread(*Worker, Thread);
+        Thread = WaitForNextThread(Worker);
+    }
     return nullptr;
+}
+
+// A waiting worker, taken off the list; none when none waits.
+std::shared_ptr<TWorker> TakeIdleWorker()
+{
+    std::lock_guard Lock(IdleLock());
+    auto& Idle = IdleWorkers();
+    if (Idle.empty())
+        return nullptr;
+    std::shared_ptr<TWorker> Worker = std::move(Idle.back());
+    Idle.pop_back();
+    return Worker;
+}
+
+pid_t WorkerTid(TWorker& Worker)
+{
+    pid_t Tid;
+    while ((Tid = Worker.Tid.load()) == 0)
+        Worker.Tid.wait(0);
+    return Tid;
 }
 
 }  // namespace
@@ -87,20 +218,35 @@ void StartThread(TNativeThread* Thread, TThreadEntry Entry, void* Arg, TThreadPr
     Thread->Entry = Entry;
     Thread->Arg = Arg;
     Thread->Priority.store(Priority);
-    // The id is stored before the thread runs, but the thread itself never
-    // reads it (its creator may still be writing it): it uses pthread_self.
-    const int Error = pthread_create(&Thread->Thread, nullptr, ThreadStart, Thread);
-    if (Error != 0)
+    if (std::shared_ptr<TWorker> Worker = TakeIdleWorker()) {
+        {
+            std::lock_guard Lock(Worker->Lock);
+            Thread->Worker = Worker;
+            Thread->Number = ++Worker->Given;
+            Worker->Next = Thread;
+        }
+        Worker->Changed.notify_all();
+        return;
+    }
+    auto Worker = std::make_shared<TWorker>();
+    Thread->Worker = Worker;
+    Thread->Number = Worker->Given = 1;
+    Worker->Next = Thread;
+    auto* WorkerArg = new std::shared_ptr<TWorker>(Worker);
+    pthread_attr_t Attributes;
+    pthread_attr_init(&Attributes);
+    pthread_attr_setdetachstate(&Attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t Id;
+    const int Error = pthread_create(&Id, &Attributes, WorkerStart, WorkerArg);
+    pthread_attr_destroy(&Attributes);
+    if (Error != 0) {
+        delete WorkerArg;
+        Thread->Worker.reset();
         RaiseOSError(static_cast<Cardinal>(Error), u"pthread_create");
+    }
 }
 
-Cardinal ThreadId(TNativeThread* Thread)
-{
-    pid_t Tid;
-    while ((Tid = Thread->Tid.load()) == 0)
-        Thread->Tid.wait(0);
-    return static_cast<Cardinal>(Tid);
-}
+Cardinal ThreadId(TNativeThread* Thread) { return static_cast<Cardinal>(WorkerTid(*Thread->Worker)); }
 
 void SetThreadPriority(TNativeThread* Thread, TThreadPriority Priority)
 {
@@ -108,8 +254,11 @@ void SetThreadPriority(TNativeThread* Thread, TThreadPriority Priority)
     // applies this one. Raising needs privileges most users lack; the thread
     // then keeps its value.
     Thread->Priority.store(Priority);
-    const auto Tid = static_cast<id_t>(ThreadId(Thread));
-    setpriority(PRIO_PROCESS, Tid, NiceFor(Thread->BaseNice, Priority));
+    TWorker& Worker = *Thread->Worker;
+    const auto Tid = static_cast<id_t>(WorkerTid(Worker));
+    const int Wanted = NiceFor(Worker.BaseNice, Priority);
+    if (setpriority(PRIO_PROCESS, Tid, Wanted) == 0)
+        Worker.Nice.store(Wanted);
 }
 
 bool IsCurrentThread(const TNativeThread* Thread)
@@ -119,14 +268,17 @@ bool IsCurrentThread(const TNativeThread* Thread)
 
 void JoinThread(TNativeThread* Thread)
 {
-    pthread_join(Thread->Thread, nullptr);
+    {
+        TWorker& Worker = *Thread->Worker;
+        std::unique_lock Lock(Worker.Lock);
+        Worker.Changed.wait(Lock, [&] { return Worker.Ended >= Thread->Number; });
+    }
     delete Thread;
 }
 
 void DetachThread(TNativeThread* Thread)
 {
-    // Called by the thread itself, which must not read the id its creator wrote.
-    pthread_detach(pthread_self());
+    // Called by the thread itself: its worker touches the record no more.
     delete Thread;
 }
 
@@ -141,6 +293,10 @@ void NameCurrentThread(const String& Name)
         Bytes.resize(Cut);
     }
     pthread_setname_np(pthread_self(), Bytes.c_str());
+    // Given back when the thread ends: a later thread on the same pthread
+    // does not show this one's name.
+    if (CurrentThread)
+        CurrentThread->Worker->Named = true;
 }
 
 }  // namespace native
