@@ -63,16 +63,18 @@ void Flood(benchmark::State& State)
         }
         const Integer Before = Lines.Count();
         const String Prompt = Lines[Before - 1];
-        Form.Edit1->SetText(u"cat " + Utf8ToString(File.Path.string()));
+        const String Command = u"cat " + Utf8ToString(File.Path.string());
+        Form.Edit1->SetText(Command);
         double LongestTurn = 0;
         const auto Start = TClock::now();
         Form.Button1->Click();
-        // Complete: the file's lines (the first continues the prompt line),
-        // its last line, then the prompt again.
+        // Complete: the prompt line with the command the terminal echoed,
+        // the file's lines, its last line, then the prompt again.
+        const Integer Expected = Before + File.Lines + 1;
         const bool Complete = WaitFor(
             [&] {
                 const Integer Count = Lines.Count();
-                return Count >= Before + File.Lines && Lines[Count - 1] == Prompt && Lines[Count - 2] == LastLine;
+                return Count >= Expected && Lines[Count - 1] == Prompt && Lines[Count - 2] == LastLine;
             },
             std::chrono::seconds(600), &LongestTurn);
         const double Total = std::chrono::duration<double>(TClock::now() - Start).count();
@@ -80,8 +82,8 @@ void Flood(benchmark::State& State)
             State.SkipWithError("the text never became complete");
             break;
         }
-        if (Lines.Count() != Before + File.Lines) {
-            State.SkipWithError("line count differs from the file's");
+        if (Lines.Count() != Expected || Lines[Before - 1] != Prompt + Command) {
+            State.SkipWithError("the text area's lines differ from the echoed command and the file's");
             break;
         }
         State.counters["longest_turn_ms"] = LongestTurn;
