@@ -33,7 +33,8 @@ String MissingInterpreterValue();
 // hidden ("show none" where a start has no window to hide).
 String HiddenStartReport();
 // A command for the system's interpreter that runs a program until it is
-// interrupted; a line that shows only if the command went on after it.
+// interrupted; a line that shows only if the command went on after it (empty:
+// the command is the program alone).
 struct TLongRunning {
     String Command;
     String AfterIt;
@@ -41,6 +42,11 @@ struct TLongRunning {
 TLongRunning LongRunningCommand();
 // Resizes Form's window as the user does, to a client area of Width x Height.
 void ResizeWindow(TForm& Form, Integer Width, Integer Height);
+// Whether a program the interpreter with process id InterpreterId started
+// is there to take a Ctrl+C: Windows: it is on the interpreter's console
+// beside it (a program joins the console a moment after it shows among the
+// processes); elsewhere always.
+bool ProgramOnTheConsole(Cardinal InterpreterId);
 // Makes the test program one without a console of its own, as the window
 // program is (Windows; elsewhere there is nothing to do).
 void DropConsole();

@@ -118,19 +118,19 @@ TEST_P(EndToEndTest, TheEndOfInputKeysEndTheProgramInFrontAndTheInterpreterGoesO
 
 TEST_P(EndToEndTest, CtrlCInterruptsTheProgramInFrontAndTheInterpreterGoesOn)
 {
-    if (!os::InterpreterOnTerminal())
-        GTEST_SKIP() << "under Wine the Ctrl+C event to cmd.exe's console does not end ping, and ends cmd.exe";
     // A console of the window's own would keep it from reaching the
     // interpreter's (the window program has none).
     DropConsole();
     ASSERT_TRUE(Start(GetParam()));
     // The program runs once the interpreter has a child it did not have at
-    // its prompt (a console of its own may be one).
+    // its prompt (a console of its own may be one), and is on its console.
     const Cardinal InterpreterId = Form->ConsoleProcess1->ProcessInfo().dwProcessId;
     const auto Before = ChildrenOf(InterpreterId);
     const TLongRunning Long = LongRunningCommand();
     Type(Long.Command);
-    ASSERT_TRUE(WaitFor("the program", [&] { return ChildrenOf(InterpreterId).size() > Before.size(); }));
+    ASSERT_TRUE(WaitFor("the program", [&] {
+        return ChildrenOf(InterpreterId).size() > Before.size() && ProgramOnTheConsole(InterpreterId);
+    }));
     const std::size_t Running = Lines().size();
     PressKey(*Form, vkEscape);
     PressKey(*Form, 'C', {ssCtrl});
@@ -141,7 +141,9 @@ TEST_P(EndToEndTest, CtrlCInterruptsTheProgramInFrontAndTheInterpreterGoesOn)
     Type(u"echo still here");
     ASSERT_TRUE(WaitFor("the interpreter's answer", [&] { return Answered(u"still here"); }));
     const auto L = Lines();
-    EXPECT_EQ(std::find(L.begin(), L.end(), Long.AfterIt), L.end()) << "the whole command line was interrupted";
+    if (!Long.AfterIt.empty()) {
+        EXPECT_EQ(std::find(L.begin(), L.end(), Long.AfterIt), L.end()) << "the whole command line was interrupted";
+    }
     EXPECT_EQ(std::find(L.begin(), L.end(), TForm1::SCannotInterrupt), L.end());
 }
 

@@ -105,6 +105,11 @@ void ResizeWindow(TForm& Form, Integer Width, Integer Height)
     QApplication::processEvents();
 }
 
+bool ProgramOnTheConsole(Cardinal)
+{
+    return true;
+}
+
 void DropConsole() {}
 
 String InterpreterVariable()

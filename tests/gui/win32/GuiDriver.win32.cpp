@@ -92,8 +92,10 @@ String FocusedEditDisplay(TForm& Form)
 
 TLongRunning LongRunningCommand()
 {
-    // Wine's ping has no -t (ping until stopped): a thousand pings take as long.
-    return {u"ping -n 1000 127.0.0.1 & echo slept", u"slept"};
+    // Wine's ping has no -t (ping until stopped): a thousand pings take as
+    // long. The program alone: under Wine the interpreter is kept out of the
+    // Ctrl+C (it would end with it), so it would go on to the rest of a line.
+    return {u"ping -n 1000 127.0.0.1", u""};
 }
 
 void ResizeWindow(TForm& Form, Integer Width, Integer Height)
@@ -105,6 +107,18 @@ void ResizeWindow(TForm& Form, Integer Width, Integer Height)
     SetWindowPos(Window, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Application->ProcessMessages();
+}
+
+bool ProgramOnTheConsole(Cardinal InterpreterId)
+{
+    // This program joins the console for the moment, as the interrupt does.
+    if (!AttachConsole(InterpreterId))
+        return false;
+    DWORD List[64];
+    const DWORD Count = GetConsoleProcessList(List, static_cast<DWORD>(std::size(List)));
+    FreeConsole();
+    // On it: the interpreter, this program and the program in front.
+    return Count >= 3;
 }
 
 void DropConsole()
