@@ -105,7 +105,8 @@ public:
     void SetDefault(bool Default) override { FWidget->setDefault(Default); }
 };
 
-// The layer's code of a Qt key; 0 for keys the layer does not name.
+// The layer's code of a Qt key; vkOther for keys the layer does not name, 0
+// for the modifiers.
 Word KeyCodeOf(int Key)
 {
     if ((Key >= Qt::Key_0 && Key <= Qt::Key_9) || (Key >= Qt::Key_A && Key <= Qt::Key_Z))
@@ -126,7 +127,12 @@ Word KeyCodeOf(int Key)
     case Qt::Key_Right: return vkRight;
     case Qt::Key_Down: return vkDown;
     case Qt::Key_Delete: return vkDelete;
-    default: return 0;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta: return 0;
+    default: return vkOther;
     }
 }
 

@@ -14,8 +14,8 @@ namespace win32 {
 
 namespace {
 
-// The layer's code of a virtual key: the same numbers; 0 for keys the layer
-// does not name.
+// The layer's code of a virtual key: the same numbers; vkOther for keys the
+// layer does not name, 0 for the modifiers.
 Word KeyCodeOf(WPARAM VirtualKey)
 {
     if ((VirtualKey >= '0' && VirtualKey <= '9') || (VirtualKey >= 'A' && VirtualKey <= 'Z'))
@@ -35,7 +35,12 @@ Word KeyCodeOf(WPARAM VirtualKey)
     case VK_RIGHT: return vkRight;
     case VK_DOWN: return vkDown;
     case VK_DELETE: return vkDelete;
-    default: return 0;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN: return 0;
+    default: return vkOther;
     }
 }
 

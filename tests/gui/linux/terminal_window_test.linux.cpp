@@ -92,13 +92,14 @@ TEST_F(TerminalWindowTest, WhatIsTypedForAHiddenPromptShowsAsDotsAndIsKeptNowher
     ASSERT_TRUE(WaitFor("the length read", [&] { return Answered(u"got 7"); }));
     EXPECT_EQ(Form->Edit1->Text(), u"") << "the secret does not stay in the edit";
     ASSERT_TRUE(WaitFor("the prompt", [&] { return IsPrompt(Lines().back()); }));
-    // Without a prompt of its own: hidden from the first key on.
+    // Without a prompt of its own: hidden from the first key on, one that
+    // the window names no key for too.
     Type(u"read -r -s OTHER; echo \"got ${#OTHER}\"");
     ASSERT_TRUE(WaitFor("the terminal's echo off", [&] { return Form->ConsoleProcess1->Echo() == teOff; }));
-    TypeText(*Form, u"s3");
-    EXPECT_EQ(FocusedEditDisplay(*Form), String(2, TForm1::kHiddenChar));
+    TypeText(*Form, u"#s3");
+    EXPECT_EQ(FocusedEditDisplay(*Form), String(3, TForm1::kHiddenChar));
     PressEnter(*Form);
-    ASSERT_TRUE(WaitFor("the length read", [&] { return Answered(u"got 2"); }));
+    ASSERT_TRUE(WaitFor("the length read", [&] { return Answered(u"got 3"); }));
 
     ASSERT_TRUE(WaitFor("the prompt", [&] { return IsPrompt(Lines().back()); }));
     TypeText(*Form, u"x");
@@ -110,7 +111,7 @@ TEST_F(TerminalWindowTest, WhatIsTypedForAHiddenPromptShowsAsDotsAndIsKeptNowher
     for (int I = 0; I < 4; ++I) {
         PressKey(*Form, vkUp);
         EXPECT_NE(Form->Edit1->Text(), u"hunter2") << "nor in the history";
-        EXPECT_NE(Form->Edit1->Text(), u"s3");
+        EXPECT_NE(Form->Edit1->Text(), u"#s3");
     }
 }
 

@@ -28,6 +28,9 @@ constexpr Word vkUp = 0x26;
 constexpr Word vkRight = 0x27;
 constexpr Word vkDown = 0x28;
 constexpr Word vkDelete = 0x2E;
+// Every other key (punctuation, function keys...) but Shift, Ctrl and Alt,
+// which come as the shift state of the other keys.
+constexpr Word vkOther = 0xFF;
 
 enum TShiftKey { ssShift, ssAlt, ssCtrl };
 using TShiftState = TSet<TShiftKey>;
