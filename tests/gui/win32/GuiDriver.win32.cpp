@@ -24,7 +24,15 @@ HWND FocusedWindow(TForm& Form)
     if (!Window || !IsWindowVisible(Window))
         throw std::runtime_error("no visible window of the form");
     const HWND Focus = GetFocus();
-    return Focus && IsChild(Window, Focus) ? Focus : Window;
+    if (Focus && IsChild(Window, Focus))
+        return Focus;
+    // Another program's window is in front (the test programs share Wine's
+    // desktop): the keys go where they would once the form is in front
+    // again, to its active control, not to the form, where Enter would
+    // press the default button with whatever the edit holds.
+    if (const TWinControl* Active = Form.ActiveControl())
+        return testsupport::win32::ControlWindow(*Active);
+    return Window;
 }
 
 }  // namespace
