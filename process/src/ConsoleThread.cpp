@@ -11,6 +11,13 @@
 
 namespace cps {
 
+namespace {
+
+// A write failed because the child's end of the pipe is gone: no retry helps.
+bool PipeBroken(Cardinal Error) { return Error == kErrorNoData || Error == kErrorBrokenPipe; }
+
+}  // namespace
+
 TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
                                std::shared_ptr<TPseudoTerminal> ATerminal, TPipeWrite AWritePipe, bool DirectWrites)
     : TWaitForProcessThread(ProcessHandle, this), FWritePipe(std::move(AWritePipe)),
@@ -38,8 +45,7 @@ bool TConsoleThread::Write(const AnsiString& S)
     if (FDirectWrites && FOutputBufferEnd == 0 && !FWriting) {
         Cardinal Written = 0;
         if (!os::WriteFileWithoutWaiting(FWriteHandle.Get(), Rest, RestSize, Written)) {
-            const Cardinal Error = os::GetLastError();
-            if (Error == kErrorNoData || Error == kErrorBrokenPipe) {
+            if (PipeBroken(os::GetLastError())) {
                 FWriteHandle.Close();
                 return false;
             }
@@ -115,7 +121,7 @@ bool TConsoleThread::FlushOutput()
         std::memmove(FOutputBuffer.data(), FOutputBuffer.data() + Written, FOutputBufferEnd - Written);
         FOutputBufferEnd -= Written;
         FFailedWrites = 0;
-    } else if (!Succeeded && (Error == kErrorNoData || Error == kErrorBrokenPipe)) {
+    } else if (!Succeeded && PipeBroken(Error)) {
         FWriteHandle.Close();
     } else if (++FFailedWrites >= kMaxFailedWrites) {
         // Retrying at once would spin at full CPU for as long as the fault

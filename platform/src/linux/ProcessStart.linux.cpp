@@ -120,10 +120,7 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
         SetLastError(static_cast<Cardinal>(Error));
         return false;
     }
-    std::vector<const char*> ProgramPointers;
-    ProgramPointers.reserve(Programs.size());
-    for (const std::string& Path : Programs)
-        ProgramPointers.push_back(Path.c_str());
+    const std::vector<char*> ProgramPointers = PointerVector(Programs);
 
     std::vector<std::string> EnvironmentStrings;
     std::vector<char*> EnvironmentPointers;
@@ -142,7 +139,7 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
 
     posix::TSpawnRequest Request;
     Request.Programs = ProgramPointers.data();
-    Request.ProgramCount = ProgramPointers.size();
+    Request.ProgramCount = Programs.size();
     Request.Argv = Argv.data();
     Request.Envp = Envp;
     std::string Directory;

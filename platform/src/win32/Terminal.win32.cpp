@@ -4,6 +4,7 @@
 #include "win32/Terminal.win32.h"
 
 #include <platform/Errors.h>
+#include <platform/Handles.h>
 
 #include "win32/HandleCast.win32.h"
 
@@ -47,12 +48,12 @@ COORD SizeOf(Cardinal Columns, Cardinal Rows)
 // An anonymous pipe's two ends, owned; raises EOSError naming What.
 void CreateOwnedPipe(TOwnedHandle& Read, TOwnedHandle& Write, const char16_t* What)
 {
-    HANDLE ReadEnd = nullptr;
-    HANDLE WriteEnd = nullptr;
-    if (!::CreatePipe(&ReadEnd, &WriteEnd, nullptr, 0))
+    THandle ReadEnd = 0;
+    THandle WriteEnd = 0;
+    if (!os::CreatePipe(ReadEnd, WriteEnd, false))
         RaiseLastOSError(What);
-    Read.Reset(win32::FromHandle(ReadEnd));
-    Write.Reset(win32::FromHandle(WriteEnd));
+    Read.Reset(ReadEnd);
+    Write.Reset(WriteEnd);
 }
 
 // An HRESULT of a failed Win32 call carries the Win32 code.
