@@ -348,7 +348,8 @@ int main(int argc, char** argv)
         const double Seconds = Cases[Index].Median(Kind);
         return Seconds > 0 ? Cases[Index].Median(Base) / Seconds : -1;
     };
-    // 0, 1: each case against pipe mode; 2: the lines against the plain loop.
+    // 0, 1: each case against pipe mode; 2, 3: each case against the plain
+    // terminal loop, the most a reader of the terminal gets.
     const auto TerminalRatio = [&](std::size_t Index) {
         const std::size_t Case = Index % 2;
         if (Case >= TerminalCases.size())
@@ -379,6 +380,7 @@ int main(int argc, char** argv)
         {"terminal mode, 80-byte lines: terminal / pipe >= 0.8", TerminalRatio(0), 0.8},
         {"terminal mode, SGR-coloured words: terminal / pipe >= 0.8", TerminalRatio(1), 0.8},
         {"terminal mode, 80-byte lines: component / terminal loop >= 0.8", TerminalRatio(2), 0.8},
+        {"terminal mode, SGR words: component / terminal loop >= 0.8", TerminalRatio(3), 0.8},
     });
     return Lost ? 1 : 0;
 }
