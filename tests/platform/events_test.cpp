@@ -35,6 +35,37 @@ TEST(EventsTest, AnEventStaysSetUntilItIsReset)
     EXPECT_EQ(os::WaitForAny(&Handle, 1, 0), kWaitTimeout);
 }
 
+TEST(EventsTest, ANewEventIsClearWhateverTheClosedOnesWere)
+{
+    // Closed events may be kept for reuse: one that was set, or is set at
+    // its close, must never come back set; one never set comes back usable.
+    for (int Round = 0; Round < 3; ++Round) {
+        std::vector<THandle> Closed;
+        for (int I = 0; I < 12; ++I) {
+            const THandle Event = os::CreateManualResetEvent();
+            ASSERT_NE(Event, 0u);
+            if (I % 3 == 1) {
+                ASSERT_TRUE(os::SetEvent(Event));
+            }
+            if (I % 3 == 2) {
+                ASSERT_TRUE(os::SetEvent(Event));
+                ASSERT_TRUE(os::ResetEvent(Event));
+            }
+            Closed.push_back(Event);
+        }
+        for (THandle& Event : Closed)
+            ASSERT_TRUE(CloseAndClear(Event));
+        TTestEvent Fresh[12];
+        for (const TTestEvent& Event : Fresh) {
+            ASSERT_NE(Event.Handle(), 0u);
+            EXPECT_FALSE(Event.IsSet()) << "round " << Round;
+        }
+        Fresh[0].Set();
+        EXPECT_TRUE(Fresh[0].IsSet());
+        EXPECT_FALSE(Fresh[1].IsSet()) << "two live events share nothing";
+    }
+}
+
 TEST(EventsTest, WaitReturnsTheLowestSignalledIndex)
 {
     const struct {

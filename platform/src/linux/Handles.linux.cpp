@@ -83,6 +83,9 @@ bool CloseHandle(THandle Handle)
     // A child's process handle: the process layer reaps the child first.
     if (posix::ReleaseProcessHandle(Fd))
         return true;
+    // An event may be kept for the next one.
+    if (posix::KeepClosedEvent(Fd))
+        return true;
     // EINTR still releases the descriptor on Linux: retrying could close a
     // descriptor another thread has just been given.
     if (close(Fd) != 0 && errno != EINTR) {
