@@ -225,18 +225,19 @@ void TConsoleProcess::Run()
     }
     if (Terminal)
         Terminal->ChildStarted();
-    FChild.Reset(os::HoldChild(FProcessInfo.hProcess));
-    if (!FChild) {
-        // A child that could not be told from a later process with its id
-        // could not be ended safely: it is not left running.
-        const Cardinal Error = os::GetLastError();
-        os::TerminateProcess(FProcessInfo.hProcess, 0);
-        ReleaseProcessHandles();
-        RaiseOSError(Error, u"DuplicateHandle(child)");
-    }
 
     FRun->Begin();
     if (!Redirect && !FWaitForTerminate) {
+        // Its process handle is closed now: from here on the hold names it.
+        FChild.Reset(os::HoldChild(FProcessInfo.hProcess));
+        if (!FChild) {
+            // A child that could not be told from a later process with its id
+            // could not be ended safely: it is not left running.
+            const Cardinal Error = os::GetLastError();
+            os::TerminateProcess(FProcessInfo.hProcess, 0);
+            ReleaseProcessHandles();
+            RaiseOSError(Error, u"DuplicateHandle(child)");
+        }
         os::WaitForInputIdle(FProcessInfo.hProcess, kInfinite);
         MarkRunning();
         return;
@@ -416,22 +417,27 @@ void TConsoleProcess::SetTerminalSize(Cardinal Columns, Cardinal Rows)
 
 TTerminalEcho TConsoleProcess::Echo() const { return FTerminal ? FTerminal->Echo() : teUnknown; }
 
+THandle TConsoleProcess::ChildHandle() const
+{
+    return FChild ? FChild.Get() : FProcessInfo.hProcess;
+}
+
 void TConsoleProcess::Terminate()
 {
     EnsureStarted();
-    KillProcess(FChild.Get());
+    KillProcess(ChildHandle());
 }
 
 void TConsoleProcess::TerminateTree()
 {
     EnsureStarted();
-    KillProcessTree(FChild.Get());
+    KillProcessTree(ChildHandle());
 }
 
 bool TConsoleProcess::CloseApplication(bool SendQuit)
 {
     EnsureStarted();
-    return os::AskChildToClose(FChild.Get(), SendQuit);
+    return os::AskChildToClose(ChildHandle(), SendQuit);
 }
 
 }  // namespace cps

@@ -175,6 +175,9 @@ private:
     void EnsureNotWatching() const;
     void EnsureIdle() const;
     void EnsureStarted() const;
+    // What the kills and the close request go through, in psRunning and
+    // psWaiting: the hold, or the process handle while the child is watched.
+    THandle ChildHandle() const;
     void ReleaseProcessHandles();
     void ResetToReady();
     void MarkRunning();
@@ -196,9 +199,9 @@ private:
     std::unique_ptr<TCPSStartupInfo> FStartupInfo;
     TProcessPriority FPriority = ppNormal;
     os::PROCESS_INFORMATION FProcessInfo{};
-    // A hold on the last child (os::HoldChild), kept in psRunning and
-    // psWaiting, also after the process handles are closed: what the kills
-    // and the close request go through. None in psReady.
+    // A hold on the last child (os::HoldChild) once it is no longer watched
+    // (psRunning), when its process handle is closed. None in psReady and
+    // psWaiting, where the process handle stays open until the run ends.
     TOwnedHandle FChild;
     bool FWaitForTerminate = true;
     TConsoleOptions FConsoleOptions{coOwnerData};
