@@ -143,10 +143,13 @@ bool DuplicateHandle(THandle Source, THandle& Target, bool, bool CloseSource)
         Target = Source;
         return true;
     }
+    // A child's process handle is shared, not copied.
+    if (!CloseSource && posix::ShareProcessHandle(Fd)) {
+        Target = Source;
+        return true;
+    }
     const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
     const int Error = errno;
-    if (Copy >= 0)
-        posix::DuplicatedProcessHandle(Fd, Copy);
     if (CloseSource && !posix::ReleaseProcessHandle(Fd))
         close(Fd);
     if (Copy < 0) {

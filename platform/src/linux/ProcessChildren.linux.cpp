@@ -42,8 +42,13 @@ struct TOrphan {
 // collects children itself; waitid then reports ECHILD.
 struct TChildren {
     std::mutex Lock;
-    // The pidfds StartProcess returned, and their duplicates, still open.
-    std::unordered_map<int, pid_t> Handles;
+    // The pidfds StartProcess returned, still open, each with its child and
+    // the number of handles it stands for: a duplicate shares the descriptor.
+    struct THandleEntry {
+        pid_t Pid;
+        int Holders = 1;
+    };
+    std::unordered_map<int, THandleEntry> Handles;
     // Every child not yet reaped.
     struct TLive {
         int OpenHandles = 0;
@@ -178,19 +183,20 @@ void RegisterChild(int ProcessFd, pid_t Pid)
 {
     TChildren& C = Children();
     std::lock_guard<std::mutex> Guard(C.Lock);
-    C.Handles[ProcessFd] = Pid;
+    C.Handles[ProcessFd] = TChildren::THandleEntry{Pid};
     C.Live[Pid] = TChildren::TLive{1, std::nullopt};
 }
 
-void DuplicatedProcessHandle(int Source, int Copy)
+bool ShareProcessHandle(int Handle)
 {
     TChildren& C = Children();
     std::lock_guard<std::mutex> Guard(C.Lock);
-    const auto It = C.Handles.find(Source);
+    const auto It = C.Handles.find(Handle);
     if (It == C.Handles.end())
-        return;
-    C.Handles[Copy] = It->second;
-    ++C.Live[It->second].OpenHandles;
+        return false;
+    ++It->second.Holders;
+    ++C.Live[It->second.Pid].OpenHandles;
+    return true;
 }
 
 std::optional<pid_t> ProcessFdPid(int ProcessFd)
@@ -200,7 +206,7 @@ std::optional<pid_t> ProcessFdPid(int ProcessFd)
         std::lock_guard<std::mutex> Guard(C.Lock);
         const auto It = C.Handles.find(ProcessFd);
         if (It != C.Handles.end())
-            return It->second;
+            return It->second.Pid;
     }
     return PidFromFdInfo(ProcessFd);
 }
@@ -247,11 +253,16 @@ bool ReleaseProcessHandle(int Handle)
     const auto It = C.Handles.find(Handle);
     if (It == C.Handles.end())
         return false;
-    const pid_t Pid = It->second;
+    const pid_t Pid = It->second.Pid;
+    const auto Child = C.Live.find(Pid);
+    if (Child != C.Live.end())
+        --Child->second.OpenHandles;
+    // Another holder of the descriptor still has it: it stays open.
+    if (--It->second.Holders > 0)
+        return true;
     C.Handles.erase(It);
     // Another handle of the child is still open: it keeps the child.
-    const auto Child = C.Live.find(Pid);
-    if (Child != C.Live.end() && --Child->second.OpenHandles > 0)
+    if (Child != C.Live.end() && Child->second.OpenHandles > 0)
         return false;
     if (TryReap(C, Handle, Pid))
         return false;
