@@ -11,6 +11,7 @@
 #include <platform/Thread.h>
 
 #include "MainLoop.h"
+#include "MainThreadCall.h"
 
 namespace cps {
 
@@ -37,9 +38,12 @@ constexpr Cardinal kSyncRequest = kUserMessage;
 // Posted by HandleDueMessages behind the messages waiting then; WPARAM = its
 // number.
 constexpr Cardinal kDueMarker = kUserMessage + 1;
+// mainthread::PostCall: WPARAM = the argument, LPARAM = the function.
+constexpr Cardinal kMainThreadCall = kUserMessage + 2;
 
 std::thread::id MainThreadId;
-// The application's own notification window, which runs Synchronize requests.
+// The application's own notification window, which runs Synchronize requests
+// and the calls posted to the main thread.
 // Atomic: workers a program abandoned may still look it up while it exits.
 std::atomic<THandle> SyncWindow{0};
 // The number of the last marker handled (main thread only).
@@ -49,6 +53,11 @@ void RunSyncRequest(TMessage& Message)
 {
     if (Message.Msg == kDueMarker) {
         DueMarkerSeen = std::max(DueMarkerSeen, Message.WParam);
+        return;
+    }
+    if (Message.Msg == kMainThreadCall) {
+        const auto Call = reinterpret_cast<mainthread::TCall>(Message.LParam);
+        Call(reinterpret_cast<void*>(Message.WParam));
         return;
     }
     if (Message.Msg != kSyncRequest) {
@@ -165,6 +174,12 @@ void TApplication::HandleException(TObject* Sender)
 THandle TApplication::WakeHandle() const
 {
     return mainloop::WakeHandle();
+}
+
+bool mainthread::PostCall(TCall Call, void* Arg)
+{
+    return os::PostWindowMessage(SyncWindow.load(), kMainThreadCall, reinterpret_cast<std::uintptr_t>(Arg),
+                                 reinterpret_cast<std::intptr_t>(Call));
 }
 
 bool IsMainThread()

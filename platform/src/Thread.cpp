@@ -5,6 +5,7 @@
 #include <platform/Handles.h>
 
 #include "MainLoop.h"
+#include "MainThreadCall.h"
 #include "ThreadNative.h"
 
 namespace cps {
@@ -14,8 +15,9 @@ TThread::TThread() : FNative(std::make_unique<TNative>()) {}
 TThread::~TThread()
 {
     if (FStarted.load()) {
-        if (native::IsCurrentThread(FNative->Thread)) {
-            // A FreeOnTerminate thread deleting itself: it cannot wait for its own end.
+        if (FEndHandedOver.load() || native::IsCurrentThread(FNative->Thread)) {
+            // A FreeOnTerminate thread deleted after its end: its OS thread
+            // touches the object no more, and it cannot wait for its own end.
             native::DetachThread(FNative->Thread);
         } else {
             if (!FFinished.load()) {
@@ -67,7 +69,8 @@ Cardinal TThread::ThreadID() const
 void TThread::SetPriority(TThreadPriority Value)
 {
     FPriority = Value;
-    if (FStarted.load() && !FFinished.load())
+    // After its end was handed over, the OS thread may run another thread.
+    if (FStarted.load() && !FFinished.load() && !FEndHandedOver.load())
         native::SetThreadPriority(FNative->Thread, Value);
 }
 
@@ -105,6 +108,18 @@ void TThread::ThreadMain()
         }
     }
     const bool FreeSelf = FFreeOnTerminate.load();
+    if (FreeSelf) {
+        // Nobody waits for a thread that frees itself, so it does not wait
+        // for its callback either: the main thread runs the callback and
+        // then frees the object, and this thread is done at once. From the
+        // post on it touches the object no more.
+        FEndHandedOver.store(true);
+        if (mainthread::PostCall([](void* Self) { static_cast<TThread*>(Self)->EndInMainThread(); }, this))
+            return;
+        // Without the application's queue no callback can run.
+        delete this;
+        return;
+    }
     try {
         // OnTerminate belongs to the main thread: only there is it looked at.
         Synchronize([this] {
@@ -115,15 +130,23 @@ void TThread::ThreadMain()
         if (!FFatalException)
             FFatalException = std::current_exception();
     }
-    if (FreeSelf) {
-        delete this;
-        return;
-    }
     // From here on the object may be deleted by whoever sees Finished(); its
     // destructor joins this thread before the members go away.
     FFinished.store(true);
     if (FNative->Done)
         os::SetEvent(FNative->Done.Get());
+}
+
+void TThread::EndInMainThread()
+{
+    try {
+        if (OnTerminate)
+            OnTerminate(this);
+    } catch (...) {
+        if (!FFatalException)
+            FFatalException = std::current_exception();
+    }
+    delete this;
 }
 
 void TCustomThread::NameThreadForDebugging(const String& Name)

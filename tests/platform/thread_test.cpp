@@ -226,7 +226,7 @@ private:
     std::atomic<bool>& FDestroyed;
 };
 
-TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectOnItsOwnThreadOnlyAfterTheCallback)
+TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectInTheMainThreadOnlyAfterTheCallback)
 {
     TLog Log;
     std::atomic<bool> Destroyed{false};
@@ -237,7 +237,7 @@ TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectOnItsOwnThreadOnlyAfterTheCall
     };
     Thread->Start();
     ASSERT_TRUE(WaitUntil("the thread object's deletion", [&] { return Destroyed.load(); }));
-    EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "callback payload 42", "destroyed in worker"}));
+    EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "callback payload 42", "destroyed in main"}));
 }
 
 TEST_F(ThreadTest, FreeOnTerminateWithoutCallbackStillDeletesItself)
@@ -248,7 +248,22 @@ TEST_F(ThreadTest, FreeOnTerminateWithoutCallbackStillDeletesItself)
     Thread->Start();
     // The end crosses into the main thread even without a callback, so pump.
     ASSERT_TRUE(WaitUntil("the thread object's deletion", [&] { return Destroyed.load(); }));
-    EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "destroyed in worker"}));
+    EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "destroyed in main"}));
+}
+
+TEST_F(ThreadTest, FreeOnTerminateCallbackExceptionIsKeptSilentlyAndTheObjectStillDeleted)
+{
+    TLog Log;
+    std::atomic<bool> Destroyed{false};
+    auto* Thread = new TSelfFreeingThread([&] { Log.Add("body"); }, Log, Destroyed);
+    Thread->OnTerminate = [&](TObject*) {
+        Log.Add("callback");
+        throw std::runtime_error("callback failed");
+    };
+    Thread->Start();
+    ASSERT_TRUE(WaitUntil("the thread object's deletion", [&] { return Destroyed.load(); }));
+    EXPECT_EQ(Log.Entries(), (std::vector<std::string>{"body", "callback", "destroyed in main"}));
+    // TearDown: the application's handler saw nothing.
 }
 
 TEST_F(ThreadTest, CallbackExceptionIsHandedBackToTheWorker)

@@ -7,14 +7,19 @@
 //   began; an exception escaping Execute() is kept in FatalException() and not
 //   reported, and the thread then ends normally.
 // - At the end, FreeOnTerminate is read first; then, if OnTerminate is
-//   assigned, it is run in the main thread while the worker waits without
-//   time-out. The main thread checks again, just before calling, that
-//   OnTerminate is still assigned: clearing OnTerminate (in the main thread)
-//   and then telling the worker to stop guarantees that no callback follows.
-// - With FreeOnTerminate the object is deleted only after the callback has
-//   returned, so the callback may still use the thread object.
-// - An exception raised by the callback is handed back to the worker, which
-//   keeps it (in FatalException() when that is still empty) and ends.
+//   assigned, it is run in the main thread. The main thread checks again,
+//   just before calling, that OnTerminate is still assigned: clearing
+//   OnTerminate (in the main thread) and then telling the worker to stop
+//   guarantees that no callback follows.
+// - Without FreeOnTerminate the worker waits for the callback without
+//   time-out, and the thread is Finished() after it. With FreeOnTerminate
+//   nobody can wait for the thread, so its worker does not wait either: it
+//   touches the object no more once its body has returned, and the main
+//   thread deletes the object right after the callback has returned, so the
+//   callback may still use the thread object.
+// - An exception raised by the callback is kept (in FatalException() when
+//   that is still empty): handed back to the waiting worker, or kept by the
+//   main thread for a thread that frees itself.
 //
 // "The main thread" is the thread that pumps the application's message queue
 // (see Application.h); the callback runs when that queue is pumped.
@@ -73,12 +78,17 @@ protected:
 
 private:
     void ThreadMain();  // runs in the new thread
+    // The end of a FreeOnTerminate thread, run in the main thread: the
+    // callback, then the deletion.
+    void EndInMainThread();
     struct TNative;
     std::unique_ptr<TNative> FNative;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FFreeOnTerminate{false};
     std::atomic<bool> FStarted{false};
+    // Its body has returned and its end went to the main thread (FreeOnTerminate).
+    std::atomic<bool> FEndHandedOver{false};
     TThreadPriority FPriority = tpNormal;
     std::exception_ptr FFatalException;
 };
