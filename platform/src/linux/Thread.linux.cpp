@@ -10,9 +10,12 @@
 // blocked in them (SigPipe.linux.h).
 #include "ThreadNative.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <platform/Errors.h>
@@ -44,10 +48,15 @@ constexpr auto kIdleTime = std::chrono::seconds(2);
 // A pthread that runs one thread after another.
 struct TWorker {
     std::mutex Lock;
-    std::condition_variable Changed;  // a thread was handed over, or one ended
-    TNativeThread* Next = nullptr;    // handed over, not yet begun (under Lock)
+    std::condition_variable Changed;  // a thread ended
     std::uint64_t Ended = 0;          // threads whose body has returned (under Lock)
     std::uint64_t Given = 0;          // threads handed over (under Lock)
+    // Handed over, not yet begun: written before Handed is set, taken by the
+    // worker once it sees Handed set.
+    TNativeThread* Next = nullptr;
+    // kHanded once Next is there; the idle worker sleeps on it (a futex), so
+    // a hand-over costs the waker one system call and the worker one.
+    std::atomic<std::uint32_t> Handed{0};
     // Written by the worker before it publishes Tid.
     int BaseNice = 0;
     std::atomic<pid_t> Tid{0};
@@ -124,6 +133,40 @@ void RunThread(TWorker& Worker, TNativeThread* Thread)
     Worker.Changed.notify_all();
 }
 
+constexpr std::uint32_t kHanded = 1;
+
+// Sleeps while Word is 0, at most Timeout (none: no limit); spurious and
+// early wake-ups return too, the caller looks at Word again.
+void SleepWhileZero(std::atomic<std::uint32_t>& Word, const timespec* Timeout)
+{
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&Word), FUTEX_WAIT_PRIVATE, 0, Timeout, nullptr, 0);
+}
+
+void WakeSleeper(std::atomic<std::uint32_t>& Word)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&Word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Waits until Worker is handed a thread and takes it; false when that took
+// until Deadline.
+bool TakeHandedThread(TWorker& Worker, TNativeThread*& Thread, std::chrono::steady_clock::time_point Deadline)
+{
+    using namespace std::chrono;
+    while (Worker.Handed.load(std::memory_order_acquire) != kHanded) {
+        const auto Left = Deadline - steady_clock::now();
+        if (Left <= steady_clock::duration::zero())
+            return false;
+        const auto Seconds = duration_cast<seconds>(Left);
+        const timespec Timeout{static_cast<time_t>(Seconds.count()),
+                               static_cast<long>(duration_cast<nanoseconds>(Left - Seconds).count())};
+        SleepWhileZero(Worker.Handed, Deadline == steady_clock::time_point::max() ? nullptr : &Timeout);
+    }
+    Worker.Handed.store(0, std::memory_order_relaxed);
+    Thread = std::exchange(Worker.Next, nullptr);
+    return true;
+}
+
 // The next thread handed to Worker, or none when it is to end: too many
 // wait already, or none came within kIdleTime.
 TNativeThread* WaitForNextThread(const std::shared_ptr<TWorker>& Worker)
@@ -135,28 +178,20 @@ TNativeThread* WaitForNextThread(const std::shared_ptr<TWorker>& Worker)
             return nullptr;
         Idle.push_back(Worker);
     }
-    std::unique_lock Lock(Worker->Lock);
-    while (!Worker->Next) {
-        if (Worker->Changed.wait_for(Lock, kIdleTime) != std::cv_status::timeout || Worker->Next)
-            continue;
-        // Whoever took it from the list hands it a thread; otherwise it ends.
-        Lock.unlock();
-        bool Removed = false;
-        {
-            std::lock_guard IdleGuard(IdleLock());
-            auto& Idle = IdleWorkers();
-            const auto Found = std::find(Idle.begin(), Idle.end(), Worker);
-            if (Found != Idle.end()) {
-                Idle.erase(Found);
-                Removed = true;
-            }
-        }
-        Lock.lock();
-        if (Removed)
+    TNativeThread* Thread = nullptr;
+    if (TakeHandedThread(*Worker, Thread, std::chrono::steady_clock::now() + kIdleTime))
+        return Thread;
+    // Whoever took it from the list hands it a thread; otherwise it ends.
+    {
+        std::lock_guard IdleGuard(IdleLock());
+        auto& Idle = IdleWorkers();
+        const auto Found = std::find(Idle.begin(), Idle.end(), Worker);
+        if (Found != Idle.end()) {
+            Idle.erase(Found);
             return nullptr;
+        }
     }
-    TNativeThread* const Thread = Worker->Next;
-    Worker->Next = nullptr;
+    TakeHandedThread(*Worker, Thread, std::chrono::steady_clock::time_point::max());
     return Thread;
 }
 
@@ -175,11 +210,8 @@ void* WorkerStart(void* Arg)
     Worker->Nice.store(Worker->BaseNice);
     Worker->Tid.store(gettid());
     Worker->Tid.notify_all();
-    TNativeThread* Thread = nullptr;
-    {
-        std::lock_guard Lock(Worker->Lock);
-        std::swap(Thread, Worker->Next);
-    }
+    // Its first thread was there before it ran.
+    TNativeThread* Thread = std::exchange(Worker->Next, nullptr);
     while (Thread) {
         RunThread(*Worker, Thread);
         Thread = WaitForNextThread(Worker);
@@ -221,11 +253,12 @@ void StartThread(TNativeThread* Thread, TThreadEntry Entry, void* Arg, TThreadPr
     if (std::shared_ptr<TWorker> Worker = TakeIdleWorker()) {
         {
             std::lock_guard Lock(Worker->Lock);
-            Thread->Worker = Worker;
             Thread->Number = ++Worker->Given;
-            Worker->Next = Thread;
         }
-        Worker->Changed.notify_all();
+        Thread->Worker = Worker;
+        Worker->Next = Thread;
+        Worker->Handed.store(kHanded, std::memory_order_release);
+        WakeSleeper(Worker->Handed);
         return;
     }
     auto Worker = std::make_shared<TWorker>();
