@@ -215,7 +215,7 @@ void TConsoleProcess::Run()
         Request.RedirectStandardHandles = true;
         Request.StandardInput = Child.Read();
         Request.StandardOutput = Child.Write();
-        Request.StandardError = Child.Error();
+        Request.StandardError = Child.ErrorOrOutput();
     }
 
     if (!os::StartProcess(Request, FProcessInfo)) {

@@ -14,14 +14,6 @@ void TRWEHandles::Clear()
     SetError(0);
 }
 
-THandle DuplicateLocalHandle(THandle Source)
-{
-    THandle Result = 0;
-    if (!os::DuplicateHandle(Source, Result, true, false))
-        RaiseLastOSError(u"DuplicateHandle");
-    return Result;
-}
-
 namespace {
 
 void CreatePipeFor(THandle& ReadEnd, THandle& WriteEnd, os::TPipeEnd ChildEnd)
@@ -43,14 +35,12 @@ void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError)
         Local.SetRead(ReadEnd);
     }
 
-    if (Child.Error() == 0) {
-        if (SeparateError) {
-            CreatePipeFor(ReadEnd, WriteEnd, os::TPipeEnd::Write);
-            Child.SetError(WriteEnd);
-            Local.SetError(ReadEnd);
-        } else {
-            Child.SetError(DuplicateLocalHandle(Child.Write()));
-        }
+    // Without a pipe of its own, standard error is the output handle itself:
+    // a copy would change nothing.
+    if (Child.Error() == 0 && SeparateError) {
+        CreatePipeFor(ReadEnd, WriteEnd, os::TPipeEnd::Write);
+        Child.SetError(WriteEnd);
+        Local.SetError(ReadEnd);
     }
 
     if (Child.Read() == 0) {
