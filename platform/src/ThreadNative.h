@@ -29,7 +29,8 @@ void SetThreadPriority(TNativeThread* Thread, TThreadPriority Priority);
 bool IsCurrentThread(const TNativeThread* Thread);
 // Waits for the end of the thread and frees it.
 void JoinThread(TNativeThread* Thread);
-// Frees it without waiting; used by a thread that deletes itself.
+// Frees it without waiting: for a thread that deletes itself, or one whose
+// end was handed to the main thread (it touches its record no more).
 void DetachThread(TNativeThread* Thread);
 void NameCurrentThread(const String& Name);
 
