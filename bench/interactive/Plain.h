@@ -35,6 +35,12 @@ public:
 };
 // Null when the child could not be started.
 std::unique_ptr<TPlainEcho> StartPlainEcho();
+// The same child with the component's thread roles and nothing else: a
+// reader thread blocks in reads of the output pipe and hands the bytes to the
+// writing thread through a lock-guarded buffer and an eventfd (Windows: an
+// event), on which the writer blocks. The least a design with a separate read
+// thread costs per round trip. Null when the child could not be started.
+std::unique_ptr<TPlainEcho> StartThreadedEcho();
 
 // Context switches of this process so far (all its threads); -1 where the
 // system does not count them.

@@ -1,6 +1,8 @@
 // Interactive speed of the component beside plain system calls, in one run:
 // how many children it starts per second and how fast a line written to an
-// echoing child comes back as a line event. Each round runs every plain loop
+// echoing child comes back as a line event, beside a plain loop with the
+// component's thread roles (a reader thread handing the bytes to the writer),
+// which shows what those roles cost by themselves. Each round runs every plain loop
 // and the component in turn, so that a change in the machine's load moves
 // both; ratios are taken within a round and the figures are medians over the
 // rounds. System calls are counted in a traced run of their own (where the
@@ -52,6 +54,8 @@ double Percentile(std::vector<double> Values, double Fraction)
 double Seconds(Clock::time_point From, Clock::time_point To) { return std::chrono::duration<double>(To - From).count(); }
 
 const char kLine[] = "0123456789abcdefghijklmnopqrstu\n";
+const char* const kTripNames[] = {"plain blocking two-pipe loop", "thread roles: reader -> eventfd",
+                                  "component (Write -> OnRead)"};
 static_assert(sizeof kLine - 1 == kLineBytes);
 
 // What one series of one round measured.
@@ -131,8 +135,8 @@ int TracedMode(const std::string& Mode, int Count)
             return 0;
         }
     }
-    if (Mode == "plain-trip") {
-        const auto Echo = StartPlainEcho();
+    if (Mode == "plain-trip" || Mode == "threaded-trip") {
+        const auto Echo = Mode == "plain-trip" ? StartPlainEcho() : StartThreadedEcho();
         if (!Echo || !Echo->RoundTrip(kLine, kLineBytes))
             return 1;
         MarkCounting(true);
@@ -201,7 +205,11 @@ int main(int argc, char** argv)
     std::vector<double> PlainRate[kCases], ComponentRate[kCases], RateRatio[kCases];
     std::vector<double> PlainP50[kCases], ComponentP50[kCases], RunP50[kCases];
     std::vector<double> PlainSwitches[kCases], ComponentSwitches[kCases];
-    std::vector<double> TripP50[2], TripP99[2], TripSwitches[2], TripP99Ratio;
+    // Round trips: the plain loop, the loop with the component's thread roles
+    // (its design limit), the component.
+    constexpr int kTripKinds = 3;
+    std::vector<double> TripP50[kTripKinds], TripP99[kTripKinds], TripSwitches[kTripKinds];
+    std::vector<double> TripP99Ratio, LimitP99Ratio, ComponentToLimitP99Ratio;
     bool Failed = false;
 
     for (int Round = 0; Round < Options.Rounds; ++Round) {
@@ -226,27 +234,34 @@ int main(int argc, char** argv)
             ComponentSwitches[C].push_back(Component.Switches);
         }
         const auto PlainEcho = StartPlainEcho();
+        const auto ThreadedEcho = StartThreadedEcho();
         TComponentEcho ComponentEcho;
-        if (!PlainEcho || !ComponentEcho.Started()) {
+        if (!PlainEcho || !ThreadedEcho || !ComponentEcho.Started()) {
             std::fprintf(stderr, "the echoing child could not be started\n");
             Failed = true;
         } else {
-            const TSeries Trips[2] = {
+            const TSeries Trips[kTripKinds] = {
                 Measure(Options.Trips, [&](double&) { return PlainEcho->RoundTrip(kLine, kLineBytes); }),
+                Measure(Options.Trips, [&](double&) { return ThreadedEcho->RoundTrip(kLine, kLineBytes); }),
                 Measure(Options.Trips, [&](double&) { return ComponentEcho.RoundTrip(kLine, kLineBytes); }),
             };
-            for (int Which = 0; Which < 2; ++Which) {
+            bool AllMeasured = true;
+            for (int Which = 0; Which < kTripKinds; ++Which) {
                 if (Trips[Which].Failed) {
-                    std::fprintf(stderr, "%s round trip failed\n", Which ? "the component's" : "a plain");
+                    std::fprintf(stderr, "%s round trip failed\n", kTripNames[Which]);
                     Failed = true;
+                    AllMeasured = false;
                     continue;
                 }
                 TripP50[Which].push_back(Median(Trips[Which].Each));
                 TripP99[Which].push_back(Percentile(Trips[Which].Each, 0.99));
                 TripSwitches[Which].push_back(Trips[Which].Switches);
             }
-            if (!Trips[0].Failed && !Trips[1].Failed)
-                TripP99Ratio.push_back(TripP99[1].back() / TripP99[0].back());
+            if (AllMeasured) {
+                TripP99Ratio.push_back(TripP99[2].back() / TripP99[0].back());
+                LimitP99Ratio.push_back(TripP99[1].back() / TripP99[0].back());
+                ComponentToLimitP99Ratio.push_back(TripP99[2].back() / TripP99[1].back());
+            }
         }
         std::fprintf(stderr, "round %d of %d done\n", Round + 1, Options.Rounds);
     }
@@ -257,8 +272,9 @@ int main(int argc, char** argv)
         ComponentCalls[C] =
             SystemCallsPerOperation((std::string("component-") + kStartCases[C].Mode).c_str(), Options.CountedStarts);
     }
-    const double TripCalls[2] = {SystemCallsPerOperation("plain-trip", Options.CountedTrips),
-                                 SystemCallsPerOperation("component-trip", Options.CountedTrips)};
+    const double TripCalls[kTripKinds] = {SystemCallsPerOperation("plain-trip", Options.CountedTrips),
+                                          SystemCallsPerOperation("threaded-trip", Options.CountedTrips),
+                                          SystemCallsPerOperation("component-trip", Options.CountedTrips)};
 
     std::printf("Starts: medians of %d rounds of %d starts each (one component for all starts of a round)\n\n",
                 Options.Rounds, Options.Starts);
@@ -279,19 +295,22 @@ int main(int argc, char** argv)
     std::printf("\nRound trips: a %zu-byte line written, echoed, received; medians of %d rounds of %d\n\n", kLineBytes,
                 Options.Rounds, Options.Trips);
     std::printf("%-38s %9s %9s %7s %7s\n", "reader", "p50", "p99", "csw", "sys");
-    const char* const TripNames[2] = {"plain blocking two-pipe loop", "component (Write -> OnRead)"};
-    for (int Which = 0; Which < 2; ++Which)
-        std::printf("%-38s %9s %9s %7s %7s\n", TripNames[Which], Format("%.1f us", Median(TripP50[Which]) * 1e6).c_str(),
+    for (int Which = 0; Which < kTripKinds; ++Which)
+        std::printf("%-38s %9s %9s %7s %7s\n", kTripNames[Which], Format("%.1f us", Median(TripP50[Which]) * 1e6).c_str(),
                     Format("%.1f us", Median(TripP99[Which]) * 1e6).c_str(),
                     Format("%.2f", Median(TripSwitches[Which])).c_str(), Format("%.1f", TripCalls[Which]).c_str());
+    std::printf("p99 ratios (medians over the rounds): thread roles / plain %s, component / thread roles %s\n"
+                "(the thread-roles loop: a reader thread hands the bytes to the writer through an eventfd;\n"
+                "what a design with a separate read thread allows at best)\n",
+                Format("%.2f", Median(LimitP99Ratio)).c_str(), Format("%.2f", Median(ComponentToLimitP99Ratio)).c_str());
 
     PrintGoals({
         {"starts/s, one-line child, redirected: component / plain >= 0.9", Median(RateRatio[2]), 0.9, false},
         {"starts/s, child true, not redirected: component / plain >= 0.9", Median(RateRatio[0]), 0.9, false},
         {"Run() p50, redirected, in ms <= 0.5", Median(RunP50[2]) * 1e3, 0.5, true},
         {"system calls per redirected start <= 40", ComponentCalls[2], 40, true},
-        {"round trip: context switches <= 3", Median(TripSwitches[1]), 3, true},
-        {"round trip: system calls <= 8", TripCalls[1], 8, true},
+        {"round trip: context switches <= 3", Median(TripSwitches[2]), 3, true},
+        {"round trip: system calls <= 8", TripCalls[2], 8, true},
         {"round trip p99: component / plain <= 1.2", Median(TripP99Ratio), 1.2, true},
     });
     return Failed ? 1 : 0;

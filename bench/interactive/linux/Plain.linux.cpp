@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -79,7 +83,7 @@ public:
     }
     ~TPosixEcho() override
     {
-        close(FWrite);
+        CloseInput();
         if (FPid > 0)
             Reap(FPid);
         close(FRead);
@@ -99,11 +103,95 @@ public:
         return Got == Size && std::memcmp(Back, Line, Size) == 0;
     }
 
-private:
+protected:
+    // The child sees the end of its input and ends.
+    void CloseInput()
+    {
+        if (FWrite >= 0)
+            close(FWrite);
+        FWrite = -1;
+    }
+
     pid_t FPid = -1;
     int FWrite = -1;
     int FRead = -1;
 };
+
+class TThreadedEcho : public TPosixEcho {
+public:
+    bool Start()
+    {
+        FReady = eventfd(0, EFD_CLOEXEC);
+        if (FReady < 0 || !TPosixEcho::Start())
+            return false;
+        FReader = std::thread([this] { ReadLoop(); });
+        return true;
+    }
+    ~TThreadedEcho() override
+    {
+        // The reader's read ends with the child, before the base closes the pipe.
+        CloseInput();
+        if (FReader.joinable())
+            FReader.join();
+        if (FReady >= 0)
+            close(FReady);
+    }
+    bool RoundTrip(const char* Line, std::size_t Size) override
+    {
+        if (write(FWrite, Line, Size) != static_cast<ssize_t>(Size))
+            return false;
+        char Back[256];
+        std::size_t Got = 0;
+        while (Got < Size) {
+            std::uint64_t Count = 0;
+            if (read(FReady, &Count, sizeof Count) != sizeof Count)
+                return false;
+            std::lock_guard Lock(FLock);
+            if (FEnded || Got + FBytes.size() > sizeof Back)
+                return false;
+            std::memcpy(Back + Got, FBytes.data(), FBytes.size());
+            Got += FBytes.size();
+            FBytes.clear();
+        }
+        return Got == Size && std::memcmp(Back, Line, Size) == 0;
+    }
+
+private:
+    void ReadLoop()
+    {
+        char Buffer[4096];
+        for (;;) {
+            const ssize_t N = read(FRead, Buffer, sizeof Buffer);
+            if (N < 0 && errno == EINTR)
+                continue;
+            {
+                std::lock_guard Lock(FLock);
+                if (N > 0)
+                    FBytes.append(Buffer, static_cast<std::size_t>(N));
+                else
+                    FEnded = true;
+            }
+            const std::uint64_t One = 1;
+            if (write(FReady, &One, sizeof One) != sizeof One || N <= 0)
+                return;
+        }
+    }
+
+    int FReady = -1;
+    std::thread FReader;
+    std::mutex FLock;
+    std::string FBytes;  // under FLock
+    bool FEnded = false;  // under FLock
+};
+
+template <class TEcho>
+std::unique_ptr<TPlainEcho> Started()
+{
+    auto Echo = std::make_unique<TEcho>();
+    if (!Echo->Start())
+        return nullptr;
+    return Echo;
+}
 
 }  // namespace
 
@@ -138,13 +226,9 @@ bool PlainStart(TChildKind Kind, bool Redirect)
     return Started && Reap(Pid) && Total == Expected;
 }
 
-std::unique_ptr<TPlainEcho> StartPlainEcho()
-{
-    auto Echo = std::make_unique<TPosixEcho>();
-    if (!Echo->Start())
-        return nullptr;
-    return Echo;
-}
+std::unique_ptr<TPlainEcho> StartPlainEcho() { return Started<TPosixEcho>(); }
+
+std::unique_ptr<TPlainEcho> StartThreadedEcho() { return Started<TThreadedEcho>(); }
 
 std::int64_t ContextSwitches()
 {

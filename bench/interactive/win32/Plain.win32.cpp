@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "support/TestChild.h"
 
@@ -80,7 +82,7 @@ public:
     }
     ~TWin32Echo() override
     {
-        CloseHandle(FWrite);
+        CloseInput();
         if (FProcess)
             Reap(FProcess);
         CloseHandle(FRead);
@@ -101,11 +103,93 @@ public:
         return Got == Size && std::memcmp(Back, Line, Size) == 0;
     }
 
-private:
+protected:
+    // The child sees the end of its input and ends.
+    void CloseInput()
+    {
+        if (FWrite)
+            CloseHandle(FWrite);
+        FWrite = nullptr;
+    }
+
     HANDLE FProcess = nullptr;
     HANDLE FWrite = nullptr;
     HANDLE FRead = nullptr;
 };
+
+class TThreadedEcho : public TWin32Echo {
+public:
+    bool Start()
+    {
+        FReady = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!FReady || !TWin32Echo::Start())
+            return false;
+        FReader = std::thread([this] { ReadLoop(); });
+        return true;
+    }
+    ~TThreadedEcho() override
+    {
+        // The reader's read ends with the child, before the base closes the pipe.
+        CloseInput();
+        if (FReader.joinable())
+            FReader.join();
+        if (FReady)
+            CloseHandle(FReady);
+    }
+    bool RoundTrip(const char* Line, std::size_t Size) override
+    {
+        DWORD Written = 0;
+        if (!WriteFile(FWrite, Line, static_cast<DWORD>(Size), &Written, nullptr) || Written != Size)
+            return false;
+        char Back[256];
+        std::size_t Got = 0;
+        while (Got < Size) {
+            if (WaitForSingleObject(FReady, INFINITE) != WAIT_OBJECT_0)
+                return false;
+            std::lock_guard Lock(FLock);
+            if (FEnded || Got + FBytes.size() > sizeof Back)
+                return false;
+            std::memcpy(Back + Got, FBytes.data(), FBytes.size());
+            Got += FBytes.size();
+            FBytes.clear();
+        }
+        return Got == Size && std::memcmp(Back, Line, Size) == 0;
+    }
+
+private:
+    void ReadLoop()
+    {
+        char Buffer[4096];
+        for (;;) {
+            DWORD N = 0;
+            const bool Read = ReadFile(FRead, Buffer, sizeof Buffer, &N, nullptr) && N > 0;
+            {
+                std::lock_guard Lock(FLock);
+                if (Read)
+                    FBytes.append(Buffer, N);
+                else
+                    FEnded = true;
+            }
+            if (!SetEvent(FReady) || !Read)
+                return;
+        }
+    }
+
+    HANDLE FReady = nullptr;
+    std::thread FReader;
+    std::mutex FLock;
+    std::string FBytes;  // under FLock
+    bool FEnded = false;  // under FLock
+};
+
+template <class TEcho>
+std::unique_ptr<TPlainEcho> Started()
+{
+    auto Echo = std::make_unique<TEcho>();
+    if (!Echo->Start())
+        return nullptr;
+    return Echo;
+}
 
 }  // namespace
 
@@ -142,13 +226,9 @@ bool PlainStart(TChildKind Kind, bool Redirect)
     return Process && Reap(Process) && Total == Expected;
 }
 
-std::unique_ptr<TPlainEcho> StartPlainEcho()
-{
-    auto Echo = std::make_unique<TWin32Echo>();
-    if (!Echo->Start())
-        return nullptr;
-    return Echo;
-}
+std::unique_ptr<TPlainEcho> StartPlainEcho() { return Started<TWin32Echo>(); }
+
+std::unique_ptr<TPlainEcho> StartThreadedEcho() { return Started<TThreadedEcho>(); }
 
 std::int64_t ContextSwitches() { return -1; }
 
