@@ -190,11 +190,9 @@ bool ReadFile(THandle Handle, void* Buffer, Cardinal Size, Cardinal& BytesRead)
 namespace {
 
 // The last error for a write of Fd that failed with Error: kErrorNoData for a
-// pipe without reader, whose SIGPIPE is taken back.
-Cardinal WriteError(int Fd, int Error, posix::TSigPipeGuard& Guard)
+// pipe without reader.
+Cardinal WriteError(int Fd, int Error)
 {
-    if (Error == EPIPE)
-        Guard.ConsumeRaisedSignal();
     const bool Closed = Error == EPIPE || posix::IsTerminalHangUp(Fd, Error);
     return Closed ? kErrorNoData : static_cast<Cardinal>(Error);
 }
@@ -206,14 +204,14 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
     const int Fd = posix::HandleDescriptor(Handle);
     if (Fd < 0)
         return false;
-    posix::TSigPipeGuard Guard;
     const auto* Bytes = static_cast<const char*>(Buffer);
     Cardinal Done = 0;
     // A blocking write may still return early when a signal interrupts it;
     // like WriteFile, this one writes everything unless the pipe fails. An
     // end readied for writes without waiting waits for room here instead.
     do {
-        ssize_t Result = posix::RetryOnInterrupt([&] { return write(Fd, Bytes + Done, Size - Done); });
+        ssize_t Result =
+            posix::RetryOnInterrupt([&] { return posix::WriteWithoutSigPipe(Fd, Bytes + Done, Size - Done); });
         if (Result < 0 && errno == EAGAIN) {
             pollfd Room{Fd, POLLOUT, 0};
             if (posix::RetryOnInterrupt([&] { return poll(&Room, 1, -1); }) >= 0)
@@ -221,7 +219,7 @@ bool WriteFile(THandle Handle, const void* Buffer, Cardinal Size, Cardinal& Byte
             Result = -1;
         }
         if (Result < 0) {
-            const Cardinal Error = WriteError(Fd, errno, Guard);
+            const Cardinal Error = WriteError(Fd, errno);
             if (Done > 0)
                 break;  // report what got through; the next write fails
             SetLastError(Error);
@@ -252,13 +250,12 @@ bool WriteFileWithoutWaiting(THandle Handle, const void* Buffer, Cardinal Size, 
     const int Fd = posix::HandleDescriptor(Handle);
     if (Fd < 0)
         return false;
-    posix::TSigPipeGuard Guard;
-    const ssize_t Result = posix::RetryOnInterrupt([&] { return write(Fd, Buffer, Size); });
+    const ssize_t Result = posix::RetryOnInterrupt([&] { return posix::WriteWithoutSigPipe(Fd, Buffer, Size); });
     if (Result >= 0 || errno == EAGAIN) {
         BytesWritten = Result >= 0 ? static_cast<Cardinal>(Result) : 0;
         return true;
     }
-    SetLastError(WriteError(Fd, errno, Guard));
+    SetLastError(WriteError(Fd, errno));
     return false;
 }
 

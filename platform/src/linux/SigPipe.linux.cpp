@@ -1,7 +1,11 @@
 #include "linux/SigPipe.linux.h"
 
 #include <pthread.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <ctime>
 
 #include "linux/Descriptors.linux.h"
@@ -14,6 +18,11 @@ namespace {
 
 thread_local bool SigPipeBlockedForGood = false;
 
+// RWF_NOSIGNAL, which older headers do not name.
+constexpr int kWriteRaisingNoSignal = 0x100;
+// Cleared for good when the kernel refuses the flag (before Linux 6.18).
+std::atomic<bool> KernelTakesNoSignalFlag{true};
+
 sigset_t PipeOnly()
 {
     sigset_t Set;
@@ -23,6 +32,26 @@ sigset_t PipeOnly()
 }
 
 }  // namespace
+
+ssize_t WriteWithoutSigPipe(int Fd, const void* Buffer, std::size_t Size)
+{
+    // One system call instead of three: the guard's two mask changes cost as
+    // much as the write itself.
+    if (KernelTakesNoSignalFlag.load(std::memory_order_relaxed)) {
+        iovec Piece{const_cast<void*>(Buffer), Size};
+        const ssize_t Result = pwritev2(Fd, &Piece, 1, -1, kWriteRaisingNoSignal);
+        if (Result >= 0 || errno != EOPNOTSUPP)
+            return Result;
+        KernelTakesNoSignalFlag.store(false, std::memory_order_relaxed);
+    }
+    TSigPipeGuard Guard;
+    const ssize_t Result = write(Fd, Buffer, Size);
+    if (Result < 0 && errno == EPIPE) {
+        Guard.ConsumeRaisedSignal();
+        errno = EPIPE;
+    }
+    return Result;
+}
 
 void BlockSigPipeForThisThread()
 {
