@@ -129,7 +129,10 @@ void TApplication::HandleDueMessages()
 bool TApplication::HandleMessage(TClock::time_point Deadline)
 {
     for (;;) {
-        switch (mainloop::DispatchOne()) {
+        // The wake-up signal of the queue this empties is cleared by the next
+        // call before it waits: after what the caller does in reply (a write
+        // to a child, say), not before it.
+        switch (mainloop::DispatchOne(mainloop::TWakeClear::Later)) {
         case mainloop::TDispatch::Dispatched: return true;
         case mainloop::TDispatch::Quit: FTerminated = true; return true;
         case mainloop::TDispatch::None: break;

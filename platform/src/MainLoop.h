@@ -11,8 +11,12 @@ namespace cps {
 namespace mainloop {
 
 enum class TDispatch { None, Dispatched, Quit };
+// When a dispatch that takes the last waiting message clears the queue's
+// wake-up signal (Linux: the eventfd WakeHandle() gives): at once, or by the
+// next call, which finds the queue empty before it waits.
+enum class TWakeClear { Now, Later };
 // Takes one waiting message and delivers it; None when nothing waits.
-TDispatch DispatchOne();
+TDispatch DispatchOne(TWakeClear Clear = TWakeClear::Now);
 
 enum class TWake { Handle, Message, Timeout };
 // Waits until Handle (0: none) is signalled or a message is waiting, or until

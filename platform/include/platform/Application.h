@@ -42,9 +42,11 @@ public:
     void HandleException(TObject* Sender);
     TExceptionEvent OnException;
 
-    // A descriptor that is readable exactly while messages wait, for an event
-    // loop to watch (poll, QSocketNotifier; Linux eventfd); 0 on Windows,
-    // where the messages wait in the main thread's own message queue.
+    // A descriptor that is readable while messages wait, for an event loop to
+    // watch (poll, QSocketNotifier; Linux eventfd), and not once the calls
+    // above have emptied the queue (after HandleMessage has handled the last
+    // one: once its next call, or another, finds the queue empty); 0 on
+    // Windows, where the messages wait in the main thread's own message queue.
     THandle WakeHandle() const;
 
 private:

@@ -14,9 +14,10 @@ namespace cps {
 
 namespace mainloop {
 
-TDispatch DispatchOne()
+TDispatch DispatchOne(TWakeClear Clear)
 {
-    return posix::TMessageQueue::Instance().DispatchOne() ? TDispatch::Dispatched : TDispatch::None;
+    return posix::TMessageQueue::Instance().DispatchOne(Clear == TWakeClear::Now) ? TDispatch::Dispatched
+                                                                                  : TDispatch::None;
 }
 
 TWake WaitForHandleOrMessage(THandle Handle, TApplication::TClock::time_point Deadline)

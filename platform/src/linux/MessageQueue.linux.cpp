@@ -81,7 +81,7 @@ bool TMessageQueue::Post(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::
     return true;
 }
 
-bool TMessageQueue::DispatchOne()
+bool TMessageQueue::DispatchOne(bool ClearWhenEmptied)
 {
     TMessage Message{};
     std::shared_ptr<TWndMethod> Method;
@@ -98,7 +98,7 @@ bool TMessageQueue::DispatchOne()
                 Message = TMessage{Posted.Msg, Posted.WParam, Posted.LParam, 0};
             }
         }
-        if (FPosted.empty())
+        if (FPosted.empty() && (ClearWhenEmptied || !Method))
             ClearSignalLocked();
     }
     if (!Method)

@@ -24,9 +24,12 @@ public:
     // Never blocks beyond the short lock; false (last error set) for an unknown id.
     bool Post(THandle Wnd, Cardinal Msg, std::uintptr_t WParam, std::intptr_t LParam);
     // Takes the oldest message and delivers it in the calling thread; false
-    // when none is waiting.
-    bool DispatchOne();
-    // Readable exactly while messages wait.
+    // when none is waiting. The wake descriptor is cleared when the queue is
+    // found empty, and, with ClearWhenEmptied, also when this takes the last
+    // message.
+    bool DispatchOne(bool ClearWhenEmptied);
+    // Readable while messages wait; cleared by a DispatchOne that finds the
+    // queue empty, or that empties it with ClearWhenEmptied.
     int WakeDescriptor() const { return FWakeFd; }
 
 private:

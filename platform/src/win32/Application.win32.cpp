@@ -39,7 +39,7 @@ bool DialogKeyboard(MSG& Message)
 
 }  // namespace
 
-TDispatch DispatchOne()
+TDispatch DispatchOne(TWakeClear)
 {
     MSG Message;
     if (!TakeMessage(Message))

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include <platform/Application.h>
@@ -38,6 +39,19 @@ TEST(WakeHandleTest, IsReadableWhileMessagesWait)
     EXPECT_TRUE(Readable(Wake)) << "one message still waits";
     Application->ProcessMessages();
     EXPECT_EQ(Received, 2);
+    EXPECT_FALSE(Readable(Wake));
+
+    // HandleMessage leaves clearing it to its next call, which still finds a
+    // message posted meanwhile, and then waits for the next one instead of
+    // waking at once.
+    os::PostWindowMessage(Window, kUserMessage, 0, 0);
+    EXPECT_TRUE(Application->HandleMessage(TApplication::TClock::now()));
+    os::PostWindowMessage(Window, kUserMessage, 0, 0);
+    EXPECT_TRUE(Application->HandleMessage(TApplication::TClock::now()));
+    EXPECT_EQ(Received, 4);
+    const auto WaitUntil = TApplication::TClock::now() + std::chrono::milliseconds(20);
+    EXPECT_FALSE(Application->HandleMessage(WaitUntil));
+    EXPECT_GE(TApplication::TClock::now(), WaitUntil);
     EXPECT_FALSE(Readable(Wake));
 
     // Messages dropped with their window do not keep it readable.
