@@ -29,9 +29,16 @@ bool PlainStart(TChildKind Kind, bool Redirect);
 class TPlainEcho {
 public:
     virtual ~TPlainEcho() = default;
-    // Writes Size bytes and reads until as many have come back; false when
-    // the pipe broke or other bytes came back.
-    virtual bool RoundTrip(const char* Line, std::size_t Size) = 0;
+    // Writes Size bytes (at most 256) and reads until as many have come back;
+    // false when the pipe broke or other bytes came back.
+    bool RoundTrip(const char* Line, std::size_t Size);
+
+protected:
+    // Writes the Size bytes of Line; false when not all went.
+    virtual bool Send(const char* Line, std::size_t Size) = 0;
+    // Waits for bytes and appends them to Back, which holds Got of Capacity;
+    // false when the pipe broke or they do not fit.
+    virtual bool Receive(char* Back, std::size_t Capacity, std::size_t& Got) = 0;
 };
 // Null when the child could not be started.
 std::unique_ptr<TPlainEcho> StartPlainEcho();

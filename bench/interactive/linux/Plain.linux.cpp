@@ -1,6 +1,7 @@
 // Plain children: posix_spawnp, pipe2, read, write and waitpid, as a small C
 // program would call them.
 #include "Plain.h"
+#include "PlainEcho.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <string>
 #include <thread>
 
 extern char** environ;
@@ -88,22 +87,20 @@ public:
             Reap(FPid);
         close(FRead);
     }
-    bool RoundTrip(const char* Line, std::size_t Size) override
-    {
-        if (write(FWrite, Line, Size) != static_cast<ssize_t>(Size))
-            return false;
-        char Back[256];
-        std::size_t Got = 0;
-        while (Got < Size) {
-            const ssize_t N = read(FRead, Back + Got, sizeof Back - Got);
-            if (N <= 0)
-                return false;
-            Got += static_cast<std::size_t>(N);
-        }
-        return Got == Size && std::memcmp(Back, Line, Size) == 0;
-    }
 
 protected:
+    bool Send(const char* Line, std::size_t Size) override
+    {
+        return write(FWrite, Line, Size) == static_cast<ssize_t>(Size);
+    }
+    bool Receive(char* Back, std::size_t Capacity, std::size_t& Got) override
+    {
+        const ssize_t N = read(FRead, Back + Got, Capacity - Got);
+        if (N <= 0)
+            return false;
+        Got += static_cast<std::size_t>(N);
+        return true;
+    }
     // The child sees the end of its input and ends.
     void CloseInput()
     {
@@ -136,24 +133,12 @@ public:
         if (FReady >= 0)
             close(FReady);
     }
-    bool RoundTrip(const char* Line, std::size_t Size) override
+
+protected:
+    bool Receive(char* Back, std::size_t Capacity, std::size_t& Got) override
     {
-        if (write(FWrite, Line, Size) != static_cast<ssize_t>(Size))
-            return false;
-        char Back[256];
-        std::size_t Got = 0;
-        while (Got < Size) {
-            std::uint64_t Count = 0;
-            if (read(FReady, &Count, sizeof Count) != sizeof Count)
-                return false;
-            std::lock_guard Lock(FLock);
-            if (FEnded || Got + FBytes.size() > sizeof Back)
-                return false;
-            std::memcpy(Back + Got, FBytes.data(), FBytes.size());
-            Got += FBytes.size();
-            FBytes.clear();
-        }
-        return Got == Size && std::memcmp(Back, Line, Size) == 0;
+        std::uint64_t Count = 0;
+        return read(FReady, &Count, sizeof Count) == sizeof Count && FHandOver.Take(Back, Capacity, Got);
     }
 
 private:
@@ -164,13 +149,7 @@ private:
             const ssize_t N = read(FRead, Buffer, sizeof Buffer);
             if (N < 0 && errno == EINTR)
                 continue;
-            {
-                std::lock_guard Lock(FLock);
-                if (N > 0)
-                    FBytes.append(Buffer, static_cast<std::size_t>(N));
-                else
-                    FEnded = true;
-            }
+            FHandOver.Put(Buffer, N > 0 ? static_cast<std::size_t>(N) : 0);
             const std::uint64_t One = 1;
             if (write(FReady, &One, sizeof One) != sizeof One || N <= 0)
                 return;
@@ -179,19 +158,8 @@ private:
 
     int FReady = -1;
     std::thread FReader;
-    std::mutex FLock;
-    std::string FBytes;  // under FLock
-    bool FEnded = false;  // under FLock
+    THandOver FHandOver;
 };
-
-template <class TEcho>
-std::unique_ptr<TPlainEcho> Started()
-{
-    auto Echo = std::make_unique<TEcho>();
-    if (!Echo->Start())
-        return nullptr;
-    return Echo;
-}
 
 }  // namespace
 

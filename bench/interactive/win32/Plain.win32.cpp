@@ -3,11 +3,10 @@
 // the test child's modes. Windows gives no count of context switches or
 // system calls per process: those columns stay empty.
 #include "Plain.h"
+#include "PlainEcho.h"
 
 #include <windows.h>
 
-#include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -87,23 +86,21 @@ public:
             Reap(FProcess);
         CloseHandle(FRead);
     }
-    bool RoundTrip(const char* Line, std::size_t Size) override
-    {
-        DWORD Written = 0;
-        if (!WriteFile(FWrite, Line, static_cast<DWORD>(Size), &Written, nullptr) || Written != Size)
-            return false;
-        char Back[256];
-        std::size_t Got = 0;
-        while (Got < Size) {
-            DWORD N = 0;
-            if (!ReadFile(FRead, Back + Got, static_cast<DWORD>(sizeof Back - Got), &N, nullptr) || N == 0)
-                return false;
-            Got += N;
-        }
-        return Got == Size && std::memcmp(Back, Line, Size) == 0;
-    }
 
 protected:
+    bool Send(const char* Line, std::size_t Size) override
+    {
+        DWORD Written = 0;
+        return WriteFile(FWrite, Line, static_cast<DWORD>(Size), &Written, nullptr) && Written == Size;
+    }
+    bool Receive(char* Back, std::size_t Capacity, std::size_t& Got) override
+    {
+        DWORD N = 0;
+        if (!ReadFile(FRead, Back + Got, static_cast<DWORD>(Capacity - Got), &N, nullptr) || N == 0)
+            return false;
+        Got += N;
+        return true;
+    }
     // The child sees the end of its input and ends.
     void CloseInput()
     {
@@ -136,24 +133,11 @@ public:
         if (FReady)
             CloseHandle(FReady);
     }
-    bool RoundTrip(const char* Line, std::size_t Size) override
+
+protected:
+    bool Receive(char* Back, std::size_t Capacity, std::size_t& Got) override
     {
-        DWORD Written = 0;
-        if (!WriteFile(FWrite, Line, static_cast<DWORD>(Size), &Written, nullptr) || Written != Size)
-            return false;
-        char Back[256];
-        std::size_t Got = 0;
-        while (Got < Size) {
-            if (WaitForSingleObject(FReady, INFINITE) != WAIT_OBJECT_0)
-                return false;
-            std::lock_guard Lock(FLock);
-            if (FEnded || Got + FBytes.size() > sizeof Back)
-                return false;
-            std::memcpy(Back + Got, FBytes.data(), FBytes.size());
-            Got += FBytes.size();
-            FBytes.clear();
-        }
-        return Got == Size && std::memcmp(Back, Line, Size) == 0;
+        return WaitForSingleObject(FReady, INFINITE) == WAIT_OBJECT_0 && FHandOver.Take(Back, Capacity, Got);
     }
 
 private:
@@ -163,13 +147,7 @@ private:
         for (;;) {
             DWORD N = 0;
             const bool Read = ReadFile(FRead, Buffer, sizeof Buffer, &N, nullptr) && N > 0;
-            {
-                std::lock_guard Lock(FLock);
-                if (Read)
-                    FBytes.append(Buffer, N);
-                else
-                    FEnded = true;
-            }
+            FHandOver.Put(Buffer, Read ? N : 0);
             if (!SetEvent(FReady) || !Read)
                 return;
         }
@@ -177,19 +155,8 @@ private:
 
     HANDLE FReady = nullptr;
     std::thread FReader;
-    std::mutex FLock;
-    std::string FBytes;  // under FLock
-    bool FEnded = false;  // under FLock
+    THandOver FHandOver;
 };
-
-template <class TEcho>
-std::unique_ptr<TPlainEcho> Started()
-{
-    auto Echo = std::make_unique<TEcho>();
-    if (!Echo->Start())
-        return nullptr;
-    return Echo;
-}
 
 }  // namespace
 
