@@ -54,7 +54,7 @@ double Percentile(std::vector<double> Values, double Fraction)
 double Seconds(Clock::time_point From, Clock::time_point To) { return std::chrono::duration<double>(To - From).count(); }
 
 const char kLine[] = "0123456789abcdefghijklmnopqrstu\n";
-const char* const kTripNames[] = {"plain blocking two-pipe loop", "thread roles: reader -> eventfd",
+const char* const kTripNames[] = {"plain blocking two-pipe loop", "thread roles: reader -> writer",
                                   "component (Write -> OnRead)"};
 static_assert(sizeof kLine - 1 == kLineBytes);
 
@@ -300,8 +300,8 @@ int main(int argc, char** argv)
                     Format("%.1f us", Median(TripP99[Which]) * 1e6).c_str(),
                     Format("%.2f", Median(TripSwitches[Which])).c_str(), Format("%.1f", TripCalls[Which]).c_str());
     std::printf("p99 ratios (medians over the rounds): thread roles / plain %s, component / thread roles %s\n"
-                "(the thread-roles loop: a reader thread hands the bytes to the writer through an eventfd;\n"
-                "what a design with a separate read thread allows at best)\n",
+                "(the thread-roles loop: a reader thread hands the bytes to the writer through an eventfd, an event\n"
+                "on Windows; what a design with a separate read thread allows at best)\n",
                 Format("%.2f", Median(LimitP99Ratio)).c_str(), Format("%.2f", Median(ComponentToLimitP99Ratio)).c_str());
 
     PrintGoals({
