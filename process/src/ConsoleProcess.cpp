@@ -215,7 +215,7 @@ void TConsoleProcess::Run()
         Request.RedirectStandardHandles = true;
         Request.StandardInput = Child.Read();
         Request.StandardOutput = Child.Write();
-        Request.StandardError = Child.ErrorOrOutput();
+        Request.StandardError = Child.Error();
     }
 
     if (!os::StartProcess(Request, FProcessInfo)) {

@@ -14,11 +14,21 @@ void TRWEHandles::Clear()
     SetError(0);
 }
 
+THandle DuplicateLocalHandle(THandle Source, bool CloseSource)
+{
+    THandle Result = 0;
+    if (!os::DuplicateHandle(Source, Result, !CloseSource, CloseSource))
+        RaiseLastOSError(u"DuplicateHandle");
+    return Result;
+}
+
 namespace {
 
-void CreatePipeFor(THandle& ReadEnd, THandle& WriteEnd, os::TPipeEnd ChildEnd)
+// A pipe with both ends inheritable; the end the child does not get is then
+// replaced by a private copy.
+void CreateInheritablePipe(THandle& ReadEnd, THandle& WriteEnd)
 {
-    if (!os::CreateChildPipe(ReadEnd, WriteEnd, ChildEnd))
+    if (!os::CreatePipe(ReadEnd, WriteEnd, true))
         RaiseLastOSError(u"CreatePipe");
 }
 
@@ -30,23 +40,25 @@ void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError)
     THandle WriteEnd = 0;
 
     if (Child.Write() == 0) {
-        CreatePipeFor(ReadEnd, WriteEnd, os::TPipeEnd::Write);
+        CreateInheritablePipe(ReadEnd, WriteEnd);
         Child.SetWrite(WriteEnd);
-        Local.SetRead(ReadEnd);
+        Local.SetRead(DuplicateLocalHandle(ReadEnd, true));
     }
 
-    // Without a pipe of its own, standard error is the output handle itself:
-    // a copy would change nothing.
-    if (Child.Error() == 0 && SeparateError) {
-        CreatePipeFor(ReadEnd, WriteEnd, os::TPipeEnd::Write);
-        Child.SetError(WriteEnd);
-        Local.SetError(ReadEnd);
+    if (Child.Error() == 0) {
+        if (SeparateError) {
+            CreateInheritablePipe(ReadEnd, WriteEnd);
+            Child.SetError(WriteEnd);
+            Local.SetError(DuplicateLocalHandle(ReadEnd, true));
+        } else {
+            Child.SetError(DuplicateLocalHandle(Child.Write(), false));
+        }
     }
 
     if (Child.Read() == 0) {
-        CreatePipeFor(ReadEnd, WriteEnd, os::TPipeEnd::Read);
+        CreateInheritablePipe(ReadEnd, WriteEnd);
         Child.SetRead(ReadEnd);
-        Local.SetWrite(WriteEnd);
+        Local.SetWrite(DuplicateLocalHandle(WriteEnd, true));
     }
 }
 

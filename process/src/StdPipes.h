@@ -23,8 +23,6 @@ public:
     THandle Read() const { return FHandle[0].Get(); }
     THandle Write() const { return FHandle[1].Get(); }
     THandle Error() const { return FHandle[2].Get(); }
-    // The handle for standard error: Error(), or Write() when that is 0.
-    THandle ErrorOrOutput() const { return Error() != 0 ? Error() : Write(); }
     // Replaces a slot's handle, closing the old one; storing the value the
     // slot already holds changes nothing. An old handle that cannot be
     // closed is not usable either: it is dropped.
@@ -42,11 +40,16 @@ private:
     std::array<TOwnedHandle, 3> FHandle;
 };
 
+// A copy of Source within this process with the same access. CloseSource true:
+// the copy is private and Source is closed by the call (also when it fails);
+// false: the copy is inheritable and Source stays open. Raises EOSError.
+THandle DuplicateLocalHandle(THandle Source, bool CloseSource);
+
 // Creates the child's standard output, error and input pipes, in that order,
-// for every slot of Child that is still 0 (os::CreateChildPipe): the child's
-// ends are inheritable, the ends kept in Local are not. Without
-// SeparateError no error pipe is made: both error slots stay as they are,
-// and an empty one means the child's output handle (ErrorOrOutput). Raises EOSError; the handles made until then stay in the two
+// for every slot of Child that is still 0: the child's ends are inheritable,
+// the ends kept in Local are private copies. Without SeparateError, Child's
+// error handle is an inheritable copy of its output handle and Local's error
+// slot stays 0. Raises EOSError; the handles made until then stay in the two
 // triples, so that destroying them closes everything.
 void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError);
 

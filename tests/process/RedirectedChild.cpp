@@ -18,7 +18,7 @@ TRedirectedChild::TRedirectedChild(const std::vector<String>& Arguments, bool Se
     Request.RedirectStandardHandles = true;
     Request.StandardInput = Child.Read();
     Request.StandardOutput = Child.Write();
-    Request.StandardError = Child.ErrorOrOutput();
+    Request.StandardError = Child.Error();
     if (!os::StartProcess(Request, Info))
         RaiseLastOSError(u"StartProcess");
     if (!os::DuplicateHandle(Info.hProcess, FGuard, false, false))

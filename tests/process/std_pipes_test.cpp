@@ -19,6 +19,9 @@ using namespace cps;
 
 namespace {
 
+// Not a handle of this process on any backend.
+constexpr THandle kBogusHandle = 0x7FFFFF00;
+
 struct TReadResult {
     bool Returned = false;
     bool Succeeded = false;
@@ -180,6 +183,43 @@ TEST(TRWEHandles, ClearAndDestructionCloseAllThree)
     }
 }
 
+TEST(DuplicateLocalHandle, ClosingTheSourceLeavesOnlyTheCopy)
+{
+    TPipe Pipe;
+    const THandle Copy = DuplicateLocalHandle(Pipe.Read, true);
+    Pipe.Read = Copy;
+    EXPECT_NE(Copy, 0u);
+    EXPECT_TRUE(Delivers(Pipe.Write, Copy, "copy"));
+    ASSERT_TRUE(CloseAndClear(Pipe.Read));
+    EXPECT_TRUE(WithoutReader(Pipe.Write)) << "the source was not closed";
+}
+
+TEST(DuplicateLocalHandle, KeepingTheSourceGivesASecondHandle)
+{
+    TPipe Pipe;
+    THandle Copy = DuplicateLocalHandle(Pipe.Read, false);
+    EXPECT_NE(Copy, 0u);
+    EXPECT_NE(Copy, Pipe.Read);
+    EXPECT_TRUE(Delivers(Pipe.Write, Copy, "copy"));
+    ASSERT_TRUE(CloseAndClear(Copy));
+    EXPECT_TRUE(Delivers(Pipe.Write, Pipe.Read, "source"));
+    ASSERT_TRUE(CloseAndClear(Pipe.Read));
+    EXPECT_TRUE(WithoutReader(Pipe.Write));
+}
+
+TEST(DuplicateLocalHandle, RaisesTheOSErrorForABadHandle)
+{
+    for (const bool CloseSource : {false, true}) {
+        try {
+            DuplicateLocalHandle(kBogusHandle, CloseSource);
+            ADD_FAILURE() << "no error raised, CloseSource " << CloseSource;
+        } catch (const EOSError& E) {
+            EXPECT_NE(E.ErrorCode(), 0u);
+            EXPECT_NE(E.Message().find(u"DuplicateHandle"), String::npos);
+        }
+    }
+}
+
 class TStdPipes : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { CreateStdPipes(Local, Child, Separate); }
@@ -188,28 +228,23 @@ protected:
     TRWEHandles Child;
 };
 
-TEST_P(TStdPipes, FillsTheChildSlotsAndTheLocalEndsItNeeds)
+TEST_P(TStdPipes, FillsEveryChildSlotAndTheLocalEndsItNeeds)
 {
     EXPECT_NE(Child.Read(), 0u);
     EXPECT_NE(Child.Write(), 0u);
-    EXPECT_EQ(Child.Error() != 0, Separate);
-    EXPECT_EQ(Child.ErrorOrOutput(), Separate ? Child.Error() : Child.Write())
-        << "without an error pipe the child's error goes to its output handle";
+    EXPECT_NE(Child.Error(), 0u);
     EXPECT_NE(Local.Read(), 0u);
     EXPECT_NE(Local.Write(), 0u);
     EXPECT_EQ(Local.Error() != 0, Separate);
-    std::set<THandle> Distinct{Child.Read(), Child.Write(), Local.Read(), Local.Write()};
-    if (Separate) {
-        Distinct.insert({Child.Error(), Local.Error()});
-    }
-    EXPECT_EQ(Distinct.size(), Separate ? 6u : 4u);
+    std::set<THandle> Distinct{Child.Read(), Child.Write(), Child.Error(), Local.Read(), Local.Write()};
+    EXPECT_EQ(Distinct.size(), 5u) << "Child.Write and Child.Error are two handles even on one pipe";
 }
 
 TEST_P(TStdPipes, OnlyTheChildsEndsAreInheritable)
 {
     EXPECT_EQ(IsInheritable(Child.Read()), kChildEndsInheritable);
     EXPECT_EQ(IsInheritable(Child.Write()), kChildEndsInheritable);
-    EXPECT_EQ(IsInheritable(Child.ErrorOrOutput()), kChildEndsInheritable);
+    EXPECT_EQ(IsInheritable(Child.Error()), kChildEndsInheritable);
     EXPECT_FALSE(IsInheritable(Local.Read()));
     EXPECT_FALSE(IsInheritable(Local.Write()));
     if (Separate) {
@@ -220,21 +255,21 @@ TEST_P(TStdPipes, OnlyTheChildsEndsAreInheritable)
 TEST_P(TStdPipes, BytesGoFromEachEndToItsPartner)
 {
     EXPECT_TRUE(Delivers(Child.Write(), Local.Read(), "output"));
-    EXPECT_TRUE(Delivers(Child.ErrorOrOutput(), Separate ? Local.Error() : Local.Read(), "error"));
+    EXPECT_TRUE(Delivers(Child.Error(), Separate ? Local.Error() : Local.Read(), "error"));
     EXPECT_TRUE(Delivers(Local.Write(), Child.Read(), "input"));
 }
 
 TEST_P(TStdPipes, ClosingTheChildsEndsEndsEveryPipe)
 {
     Child.SetWrite(0);
+    if (!Separate) {
+        // The error handle still writes into the output pipe.
+        EXPECT_TRUE(Delivers(Child.Error(), Local.Read(), "still open"));
+    }
+    Child.SetError(0);
+    EXPECT_TRUE(AtEnd(Local.Read()));
     if (Separate) {
-        // The error pipe is a pipe of its own.
-        EXPECT_TRUE(AtEnd(Local.Read()));
-        EXPECT_TRUE(Delivers(Child.Error(), Local.Error(), "still open"));
-        Child.SetError(0);
         EXPECT_TRUE(AtEnd(Local.Error()));
-    } else {
-        EXPECT_TRUE(AtEnd(Local.Read()));
     }
     Child.SetRead(0);
     EXPECT_TRUE(WithoutReader(Local.Write()));
@@ -244,7 +279,7 @@ TEST_P(TStdPipes, ClosingTheLocalEndsLeavesTheChildWithoutPartner)
 {
     Local.Clear();
     EXPECT_TRUE(WithoutReader(Child.Write()));
-    EXPECT_TRUE(WithoutReader(Child.ErrorOrOutput()));
+    EXPECT_TRUE(WithoutReader(Child.Error()));
     EXPECT_TRUE(AtEnd(Child.Read()));
 }
 
@@ -268,9 +303,8 @@ TEST_P(TStdPipesPrefilled, LeavesFilledSlotsAloneAndMakesNoLocalEndForThem)
     TRWEHandles Local;
     TRWEHandles Child;
     THandle Prefilled[3] = {Case.Read ? Given.Read : 0, Case.Write ? Given.Write : 0, 0};
-    if (Case.Error) {
-        ASSERT_TRUE(os::DuplicateHandle(Given.Write, Prefilled[2], true, false));
-    }
+    if (Case.Error)
+        Prefilled[2] = DuplicateLocalHandle(Given.Write, false);
     Child.SetRead(Prefilled[0]);
     Child.SetWrite(Prefilled[1]);
     Child.SetError(Prefilled[2]);
@@ -285,11 +319,9 @@ TEST_P(TStdPipesPrefilled, LeavesFilledSlotsAloneAndMakesNoLocalEndForThem)
     const THandle ChildSlots[3] = {Child.Read(), Child.Write(), Child.Error()};
     const THandle LocalPartners[3] = {Local.Write(), Local.Read(), Local.Error()};
     const bool LocalMade[3] = {true, true, Case.SeparateError};
-    // Standard error has a slot of its own only when given or separate.
-    const bool ChildHas[3] = {true, true, Case.Error || Case.SeparateError};
     for (int I = 0; I < 3; ++I) {
         SCOPED_TRACE(I);
-        EXPECT_EQ(ChildSlots[I] != 0, ChildHas[I]);
+        EXPECT_NE(ChildSlots[I], 0u);
         if (Prefilled[I] != 0) {
             EXPECT_EQ(ChildSlots[I], Prefilled[I]);
             EXPECT_EQ(LocalPartners[I], 0u);
@@ -298,9 +330,9 @@ TEST_P(TStdPipesPrefilled, LeavesFilledSlotsAloneAndMakesNoLocalEndForThem)
         }
     }
     if (Case.Write && !Case.Error && !Case.SeparateError) {
-        // Standard error goes to the given output handle.
-        EXPECT_EQ(Child.ErrorOrOutput(), Child.Write());
-        EXPECT_TRUE(Delivers(Child.ErrorOrOutput(), Given.Read, "shared"));
+        // The error handle is a copy of the given output handle.
+        EXPECT_NE(Child.Error(), Child.Write());
+        EXPECT_TRUE(Delivers(Child.Error(), Given.Read, "shared"));
     }
 }
 
@@ -313,6 +345,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TPrefillCase{"Input", true, false, false, false},
                       TPrefillCase{"All", true, true, true, true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(CreateStdPipes, FailureRaisesAndKeepsWhatWasMadeInTheTriples)
+{
+    TRWEHandles Local;
+    TRWEHandles Child;
+    Child.SetWrite(kBogusHandle);
+    try {
+        CreateStdPipes(Local, Child, false);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EOSError& E) {
+        EXPECT_NE(E.ErrorCode(), 0u);
+    }
+    // Standard error could not be copied from the given output handle, so
+    // the input pipe was never made.
+    EXPECT_EQ(Child.Error(), 0u);
+    EXPECT_EQ(Child.Read(), 0u);
+    EXPECT_EQ(Local.Write(), 0u);
+    EXPECT_EQ(Local.Read(), 0u);
+    EXPECT_EQ(Child.ExtractWrite(), kBogusHandle);
+}
 
 class TStdPipesChild : public ::testing::TestWithParam<bool> {};
 

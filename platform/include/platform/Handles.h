@@ -26,13 +26,6 @@ bool CloseHandle(THandle Handle);
 // On Linux every descriptor stays close-on-exec whatever Inheritable says: the
 // process starter places the child's standard handles itself (dup2).
 bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable);
-// Which end of a pipe a child gets.
-enum class TPipeEnd { Read, Write };
-// An anonymous pipe for a child's standard handle: the ChildEnd end may be
-// inherited, the other is this process's own. Windows marks the child's end
-// inheritable; on Linux no end is, as for CreatePipe. False with the last
-// error set on failure.
-bool CreateChildPipe(THandle& ReadEnd, THandle& WriteEnd, TPipeEnd ChildEnd);
 // Asks the system for room for Size bytes in the pipe of ReadEnd, so that a
 // writer faster than its reader runs ahead instead of waiting for each read.
 // Best effort: a pipe that cannot grow (beyond the system's limits, or where

@@ -82,11 +82,12 @@ TEST_P(TStdPipesExhausted, RaisesAndTheTriplesCloseWhatWasMade)
 INSTANTIATE_TEST_SUITE_P(
     Steps, TStdPipesExhausted,
     ::testing::Values(
-        // Each pipe takes two descriptors, the kept ends being its own (no
-        // copies), and standard error without a pipe of its own none.
         TExhaustionCase{"OutputPipe", 1, false, {false, false, false, false, false, false}},
+        // The kept ends are the pipes' own descriptors (no copies here): the
+        // next one made after the output pipe is the error copy.
+        TExhaustionCase{"ErrorCopy", 2, false, {true, false, false, false, true, false}},
         TExhaustionCase{"ErrorPipe", 3, true, {true, false, false, false, true, false}},
-        TExhaustionCase{"InputPipeShared", 3, false, {true, false, false, false, true, false}},
+        TExhaustionCase{"InputPipeShared", 4, false, {true, false, false, false, true, true}},
         TExhaustionCase{"InputPipeSeparate", 5, true, {true, false, true, false, true, true}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
