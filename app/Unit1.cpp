@@ -23,6 +23,10 @@ namespace {
 // program's input when it reads a line that holds it.
 const AnsiString kEndOfFileCharacter = "\x1A";
 
+// The terminal the window is to the programs on it: an xterm's keys and
+// screen; line programs' colours and cursor moves are dropped from the lines.
+const String kTerminalType = u"xterm-256color";
+
 // The environment the interpreter gets on a terminal: this program's, with a
 // pager that does not page (the window shows lines; nobody could page on)
 // unless one is chosen, and without the TERM of the terminal this program
@@ -132,6 +136,9 @@ void TForm1::FormShow(TObject*)
     if (os::InterpreterOnTerminal()) {
         Options.Include(coTerminal);
         SetTerminalEnvironment(ConsoleProcess1->Environment());
+        // What full-screen programs take for a terminal with a screen of its
+        // own (the alternate screen, cursor addressing, colours).
+        ConsoleProcess1->SetTerminalType(kTerminalType);
     }
     ConsoleProcess1->SetConsoleOptions(Options);
     FollowSize();

@@ -153,16 +153,16 @@ TEST_F(TerminalWindowTest, ClearEmptiesTheTextAreaAsClsDoes)
     EXPECT_FALSE(Answered(u"before"));
 }
 
-TEST_F(TerminalWindowTest, TheShellHasADumbTerminalAndAPagerThatDoesNotPage)
+TEST_F(TerminalWindowTest, TheShellHasAnXtermTerminalAndAPagerThatDoesNotPage)
 {
     struct TCase {
         std::optional<String> Pager;
         String Expected;
     };
-    const TCase Cases[] = {{std::nullopt, u"dumb cat"}, {u"more", u"dumb more"}};
+    const TCase Cases[] = {{std::nullopt, u"xterm-256color cat"}, {u"more", u"xterm-256color more"}};
     for (const TCase& Case : Cases) {
         testsupport::TScopedVariable Pager(u"PAGER", Case.Pager);
-        testsupport::TScopedVariable Term(u"TERM", u"xterm-256color");
+        testsupport::TScopedVariable Term(u"TERM", u"linux");
         ASSERT_TRUE(Start(kBash));
         Type(u"echo \"$TERM $PAGER\"");
         ASSERT_TRUE(WaitFor("the shell's answer", [&] { return Answered(Case.Expected); }));
@@ -177,6 +177,36 @@ TEST_F(TerminalWindowTest, NoEscapeSequenceShowsAsText)
     ASSERT_TRUE(WaitFor("the coloured word and the line around a title", [&] { return Answered(u"red") && Answered(u"ab"); }));
     const String Text = Form->Memo1->Text();
     EXPECT_EQ(Text.find(u'\x1b'), String::npos);
+}
+
+TEST_F(TerminalWindowTest, LineProgramsStayCleanLinesOnTheXtermTerminal)
+{
+    ASSERT_TRUE(Start(kBash));
+    // A prompt as a distribution's start-up file makes it for this TERM: a
+    // title, bold colours.
+    Type(u"PS1='\\[\\e]0;title\\a\\e[01;32m\\]me\\[\\e[00m\\]:\\[\\e[01;34m\\]\\w\\[\\e[00m\\]\\$ '");
+    ASSERT_TRUE(WaitFor("the coloured prompt", [&] { return Lines().back() == u"me:/# " || Lines().back() == u"me:/$ "; }));
+    const String Prompt = Lines().back();
+    // What terminfo gives line programs for this TERM, and colours of ls.
+    const String Colours = u"tput bold; echo bold; tput sgr0; tput setaf 1; echo red; tput sgr0; printf 'ab\\n'; "
+                           u"ls --color=always -d /usr /tmp";
+    const String Long = u"echo " + String(3 * Form->ConsoleProcess1->TerminalColumns(), u'x');
+    for (const String& Command : {Colours, Long}) {
+        const auto Before = Lines().size();
+        Type(Command);
+        ASSERT_TRUE(WaitFor("the answer and the prompt", [&] {
+            const auto L = Lines();
+            return L.size() > Before + 1 && L.back() == Prompt;
+        }));
+    }
+    const auto L = Lines();
+    const auto At = std::find(L.begin(), L.end(), Prompt + Colours);
+    ASSERT_NE(At, L.end()) << "the command shows whole after the prompt: " << ::testing::PrintToString(L);
+    const std::vector<String> Expected = {Prompt + Colours, u"bold", u"red", u"ab", u"/tmp  /usr",
+                                          Prompt + Long, String(3 * Form->ConsoleProcess1->TerminalColumns(), u'x'),
+                                          Prompt};
+    EXPECT_EQ(std::vector<String>(At, L.end()), Expected);
+    EXPECT_EQ(Form->Memo1->Text().find(u'\x1b'), String::npos);
 }
 
 }  // namespace
