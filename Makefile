@@ -2,13 +2,14 @@
 #   make test   install what is missing, build every preset, run every suite
 #   make run    install what is missing, build for Linux, open the console window
 #   make run-windows  the same for the 32-bit Windows program under Wine
+#   make docs   the API reference (Doxygen) in build/linux/docs/html
 # Knobs: PRESETS="linux win32" limits `make test` to those presets;
 #        CTEST_ARGS="-R Pipe" passes arguments to ctest.
 
 PRESETS ?=
 CTEST_ARGS ?=
 
-.PHONY: all build test run run-windows setup clean
+.PHONY: all build test run run-windows docs setup clean
 
 all: build
 
@@ -26,6 +27,9 @@ run: setup
 
 run-windows: setup
 	@scripts/run-windows
+
+docs: setup
+	@scripts/build linux docs
 
 clean:
 	rm -rf build

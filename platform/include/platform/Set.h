@@ -1,4 +1,5 @@
-// A set of the values of a small enumeration (at most 32 members).
+/// @file
+/// A set of the values of a small enumeration (at most 32 members).
 #pragma once
 
 #include <cstdint>
@@ -6,24 +7,38 @@
 
 namespace cps {
 
+/// A set of values of the enumeration TEnum (values 0 to 31), as the options
+/// and flags of the interfaces are given: {coRedirect, coOwnerData}.
 template <class TEnum>
 class TSet {
 public:
+    /// The empty set.
     constexpr TSet() = default;
+    /// The set of the values listed.
     constexpr TSet(std::initializer_list<TEnum> Members)
     {
         for (TEnum Member : Members)
             FBits |= Bit(Member);
     }
 
+    /// Whether Member is in the set.
     constexpr bool Contains(TEnum Member) const { return (FBits & Bit(Member)) != 0; }
+    /// Whether the set has no member.
     constexpr bool Empty() const { return FBits == 0; }
+    /// Adds Member; returns the set.
     constexpr TSet& Include(TEnum Member) { FBits |= Bit(Member); return *this; }
+    /// Removes Member; returns the set.
     constexpr TSet& Exclude(TEnum Member) { FBits &= ~Bit(Member); return *this; }
+    /// The union.
     constexpr TSet operator+(TSet Other) const { return FromBits(FBits | Other.FBits); }
+    /// The members not in Other.
     constexpr TSet operator-(TSet Other) const { return FromBits(FBits & ~Other.FBits); }
+    ///@{
+    /// Comparison by members.
     constexpr bool operator==(TSet Other) const { return FBits == Other.FBits; }
     constexpr bool operator!=(TSet Other) const { return FBits != Other.FBits; }
+    ///@}
+    /// The members as bits: bit N for the value N.
     constexpr std::uint32_t Bits() const { return FBits; }
 
 private:

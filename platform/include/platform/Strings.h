@@ -1,4 +1,5 @@
-// String lists: TStrings (the interface) and TStringList (unsorted, duplicates allowed).
+/// @file
+/// String lists: TStrings (the interface) and TStringList (unsorted, duplicates allowed).
 #pragma once
 
 #include <cstddef>
@@ -11,29 +12,46 @@
 
 namespace cps {
 
+/// A list of texts, indexed from 0: the lines of a child's output, the
+/// entries of an environment, the lines of a memo.
 class TStrings : public TPersistent {
 public:
+    /// The number of entries.
     virtual Integer Count() const = 0;
-    virtual String Get(Integer Index) const = 0;      // raises EListError outside 0..Count-1
+    virtual String Get(Integer Index) const = 0;      ///< raises EListError outside 0..Count-1
+    /// Replaces entry Index; raises EListError outside 0..Count-1.
     virtual void Put(Integer Index, const String& S) = 0;
+    /// Inserts S before entry Index (Count: at the end); raises EListError
+    /// outside 0..Count.
     virtual void Insert(Integer Index, const String& S) = 0;
+    /// Removes entry Index; raises EListError outside 0..Count-1.
     virtual void Delete(Integer Index) = 0;
+    /// Removes every entry.
     virtual void Clear() = 0;
 
-    Integer Add(const String& S);  // appends, returns the new index
+    Integer Add(const String& S);  ///< appends, returns the new index
+    /// Get(Index).
     String operator[](Integer Index) const { return Get(Index); }
-    void Assign(const TPersistent& Source) override;  // from any TStrings: copies the entries
-    // The entries joined, each followed by CR LF.
+    void Assign(const TPersistent& Source) override;  ///< from any TStrings: copies the entries
+    /// The entries joined, each followed by CR LF.
     String Text() const;
 };
 
+/// The list of texts kept in memory: unsorted, duplicates allowed.
 class TStringList : public TStrings {
 public:
+    /// An empty list.
     TStringList() = default;
+    ///@{
+    /// A copy of Other's entries.
     TStringList(const TStringList& Other);
     TStringList& operator=(const TStringList& Other);
+    ///@}
+    ///@{
+    /// Takes Other's entries; Other is left empty.
     TStringList(TStringList&& Other) noexcept;
     TStringList& operator=(TStringList&& Other) noexcept;
+    ///@}
     ~TStringList() override;
 
     Integer Count() const override;
@@ -43,12 +61,12 @@ public:
     void Delete(Integer Index) override;
     void Clear() override;
 
-    // Put for an entry whose first Kept units are known to be those of S
-    // already: only the rest is written, so a growing line is not copied
-    // again each time it is replaced.
+    /// Put for an entry whose first Kept units are known to be those of S
+    /// already: only the rest is written, so a growing line is not copied
+    /// again each time it is replaced.
     void PutTail(Integer Index, const String& S, std::size_t Kept);
-    // Counts the changes to the list, so that a writer can tell whether
-    // anyone else changed it since its own last change.
+    /// Counts the changes to the list, so that a writer can tell whether
+    /// anyone else changed it since its own last change.
     std::uint64_t Changes() const { return FChanges; }
 
 private:
@@ -96,17 +114,18 @@ private:
     std::uint64_t FChanges = 0;
 };
 
+/// An index outside a list, or an entry a list does not take.
 class EListError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Raises EListError "List index out of bounds (<Index>)".
+/// Raises EListError "List index out of bounds (<Index>)".
 [[noreturn]] void RaiseListIndexError(Integer Index);
 
-// A block of the entries, each followed by one NUL, with one more NUL at the
-// end (an environment block). Raises EListError "String list passed to
-// StringsToMultiSz cannot contain empty strings." when an entry is empty.
+/// A block of the entries, each followed by one NUL, with one more NUL at the
+/// end (an environment block). Raises EListError "String list passed to
+/// StringsToMultiSz cannot contain empty strings." when an entry is empty.
 String StringsToMultiSz(const TStrings& Strings);
 
 }  // namespace cps

@@ -1,12 +1,13 @@
-// TConsoleProcess: starts one child process at a time, optionally with its
-// standard handles on pipes or on a terminal of its own (terminal mode,
-// coTerminal), reads its output on background threads, feeds its input,
-// watches it until it ends and reports its exit code, and can interrupt it,
-// end its input, kill it, its process tree, or ask its windows to close.
-//
-// Everything public belongs to the main thread: events are raised there, from
-// the component's notification window, while the application's queue is
-// pumped.
+/// @file
+/// TConsoleProcess: starts one child process at a time, optionally with its
+/// standard handles on pipes or on a terminal of its own (terminal mode,
+/// coTerminal), reads its output on background threads, feeds its input,
+/// watches it until it ends and reports its exit code, and can interrupt it,
+/// end its input, kill it, its process tree, or ask its windows to close.
+///
+/// Everything public belongs to the main thread: events are raised there, from
+/// the component's notification window, while the application's queue is
+/// pumped.
 #pragma once
 
 #include <exception>
@@ -30,139 +31,186 @@ class TReader;
 class TRun;
 class TWaitForProcessThread;
 
+/// The console process component: runs one child at a time, on pipes or a
+/// terminal of its own, and reports its output lines and its end as events
+/// of the main thread.
 class TConsoleProcess : public TComponent, private TReaderOwner {
 public:
+    /// A component owned (and freed) by AOwner, or by nobody (nullptr).
     explicit TConsoleProcess(TComponent* AOwner);
     ~TConsoleProcess() override;
 
     // Settings. Blank texts (only blanks and control characters) in
     // ApplicationName and CurrentDirectory mean none.
+    ///@{
+    /// The program to start; none: the command line's first word names it.
     const String& ApplicationName() const { return FApplicationName; }
     void SetApplicationName(const String& Value) { FApplicationName = Value; }
-    // Kept as the component's own writable copy, as the OS may change it.
+    ///@}
+    ///@{
+    /// The command line; kept as the component's own writable copy, as the
+    /// OS may change it.
     const String& CommandLine() const { return FCommandLine; }
     void SetCommandLine(const String& Value);
+    ///@}
+    ///@{
+    /// How the child is created (TCPSFlag).
     TCPSFlags CreationFlags() const { return FCreationFlags; }
     void SetCreationFlags(TCPSFlags Value) { FCreationFlags = Value; }
+    ///@}
+    ///@{
+    /// The child's working directory; none: this program's.
     const String& CurrentDirectory() const { return FCurrentDirectory; }
     void SetCurrentDirectory(const String& Value) { FCurrentDirectory = Value; }
-    // Entries NAME=value; empty: the child inherits this program's environment.
+    ///@}
+    ///@{
+    /// Entries NAME=value; empty: the child inherits this program's environment.
     TStrings& Environment() { return *FEnvironment; }
     void SetEnvironment(const TStrings& Value);
+    ///@}
+    ///@{
+    /// The child's priority class (default ppNormal).
     TProcessPriority Priority() const { return FPriority; }
     void SetPriority(TProcessPriority Value) { FPriority = Value; }
+    ///@}
+    ///@{
+    /// How the child's first window starts (Windows).
     TCPSStartupInfo& StartupInfo() { return *FStartupInfo; }
     void SetStartupInfo(const TCPSStartupInfo& Value);
-    // Watch a child started without redirection. Setting it returns to
-    // psReady; raises while a watched child still has live threads.
+    ///@}
+    ///@{
+    /// Watch a child started without redirection. Setting it returns to
+    /// psReady; raises while a watched child still has live threads.
     bool WaitForTerminate() const { return FWaitForTerminate; }
     void SetWaitForTerminate(bool Value);
+    ///@}
+    ///@{
+    /// How the child runs: on pipes, on a terminal, with its lines kept
+    /// (TConsoleOption).
     TConsoleOptions ConsoleOptions() const { return FConsoleOptions; }
     void SetConsoleOptions(TConsoleOptions Value) { FConsoleOptions = Value; }
+    ///@}
 
-    // Terminal mode (coTerminal). The terminal's size, 80 x 24 unless set;
-    // set while a child runs on the terminal, the child sees the change
-    // (and is told, SIGWINCH on Linux). Raises EOSError when the terminal
-    // refuses it.
+    ///@{
+    /// Terminal mode (coTerminal). The terminal's size, 80 x 24 unless set;
+    /// set while a child runs on the terminal, the child sees the change
+    /// (and is told, SIGWINCH on Linux). Raises EOSError when the terminal
+    /// refuses it.
     Cardinal TerminalColumns() const { return FTerminalColumns; }
     Cardinal TerminalRows() const { return FTerminalRows; }
     void SetTerminalSize(Cardinal Columns, Cardinal Rows);
-    // The child's TERM on Linux unless Environment names one ("dumb" unless
-    // set: the component shows lines, not a screen); an inherited TERM is
-    // replaced, as it describes this program's terminal. Empty: TERM is left
-    // as the environment has it.
+    ///@}
+    ///@{
+    /// The child's TERM on Linux unless Environment names one ("dumb" unless
+    /// set: the component shows lines, not a screen); an inherited TERM is
+    /// replaced, as it describes this program's terminal. Empty: TERM is left
+    /// as the environment has it.
     const String& TerminalType() const { return FTerminalType; }
     void SetTerminalType(const String& Value) { FTerminalType = Value; }
-    // Whether what is written to the child shows now (read from the
-    // terminal at each call; TTerminalEcho in <platform/Terminal.h>), so that
-    // an owner can hide a password being typed (teOff): teUnknown in pipe
-    // mode, without a running child, and on Windows, whose pseudo console
-    // does not tell.
+    ///@}
+    /// Whether what is written to the child shows now (read from the
+    /// terminal at each call; TTerminalEcho in <platform/Terminal.h>), so that
+    /// an owner can hide a password being typed (teOff): teUnknown in pipe
+    /// mode, without a running child, and on Windows, whose pseudo console
+    /// does not tell.
     TTerminalEcho Echo() const;
 
-    // Raised once after a watched child has ended and every worker finished.
-    // When the exit code could not be had (the wait for the child failed, or
-    // on Linux the host program collected the child's status itself), the
-    // error goes to the application's exception handler first and the code
-    // passed is 0.
+    /// Raised once after a watched child has ended and every worker finished.
+    /// When the exit code could not be had (the wait for the child failed, or
+    /// on Linux the host program collected the child's status itself), the
+    /// error goes to the application's exception handler first and the code
+    /// passed is 0.
     TCPSTerminateEvent OnTerminate;
-    // Output events of standard output; stored in InputReader.
+    ///@{
+    /// Output events of standard output; stored in InputReader.
     void SetOnRead(TCPSReadEvent Value);
     void SetOnRawRead(TCPSRawReadEvent Value);
-    // Terminal mode: the child cleared its screen, as `cls` clears a console
-    // (ConsoleOutput is emptied first, unless coOwnerData is set), or set its
-    // window title; stored in InputReader.
+    ///@}
+    ///@{
+    /// Terminal mode: the child cleared its screen, as `cls` clears a console
+    /// (ConsoleOutput is emptied first, unless coOwnerData is set), or set its
+    /// window title; stored in InputReader.
     void SetOnClear(TNotifyEvent Value);
     void SetOnTitle(TCPSTitleEvent Value);
-    // Output events of a separate standard error; stored in ErrorReader.
+    ///@}
+    ///@{
+    /// Output events of a separate standard error; stored in ErrorReader.
     void SetOnErrorRead(TCPSReadEvent Value);
     void SetOnErrorRawRead(TCPSRawReadEvent Value);
-    // The same events with UTF-8 text (a std::string_view valid during the
-    // call), raised after the UTF-16 ones: on Linux the line's bytes as they
-    // are, on Windows converted from the ANSI code page. The line protocol
-    // and the control characters are the same. With only these set and
-    // coOwnerData, no UTF-16 text is made for any line.
+    ///@}
+    ///@{
+    /// The same events with UTF-8 text (a std::string_view valid during the
+    /// call), raised after the UTF-16 ones: on Linux the line's bytes as they
+    /// are, on Windows converted from the ANSI code page. The line protocol
+    /// and the control characters are the same. With only these set and
+    /// coOwnerData, no UTF-16 text is made for any line.
     void SetOnReadUtf8(TCPSReadUtf8Event Value);
     void SetOnRawReadUtf8(TCPSRawReadUtf8Event Value);
     void SetOnErrorReadUtf8(TCPSReadUtf8Event Value);
     void SetOnErrorRawReadUtf8(TCPSRawReadUtf8Event Value);
+    ///@}
 
-    // The last child; the handles are open only while it is watched.
+    /// The last child; the handles are open only while it is watched.
     const os::PROCESS_INFORMATION& ProcessInfo() const { return FProcessInfo; }
+    /// Whether a child is watched now (TCPSState).
     TCPSState State() const { return FState; }
-    // The lines of standard output, unless coOwnerData is set.
+    /// The lines of standard output, unless coOwnerData is set.
     TStrings& ConsoleOutput();
-    // The readers of standard output and of a separate standard error
-    // (declared in <process/Reader.h>).
+    ///@{
+    /// The readers of standard output and of a separate standard error
+    /// (declared in <process/Reader.h>).
     TBaseReader& InputReader();
     TBaseReader& ErrorReader();
+    ///@}
 
-    // Starts the child. Raises EComponentError while a watched child still
-    // runs, EListError for an empty environment entry, EOSError when pipes or
-    // the process cannot be created (the component is then back in psReady).
+    /// Starts the child. Raises EComponentError while a watched child still
+    /// runs, EListError for an empty environment entry, EOSError when pipes or
+    /// the process cannot be created (the component is then back in psReady).
     void Run();
-    // Stops watching the child without stopping it; no OnTerminate follows.
+    /// Stops watching the child without stopping it; no OnTerminate follows.
     void StopWaiting();
-    // Queue bytes for the child's standard input: all or nothing, false when
-    // they are not queued (no redirected child, input closed, queue full).
+    /// Queue bytes for the child's standard input: all or nothing, false when
+    /// they are not queued (no redirected child, input closed, queue full).
     bool Write(const AnsiString& S);
-    // Write of S followed by the line end: CR LF on pipes; in terminal mode
-    // CR, as the Enter key sends. A terminal keeps at most
-    // kTerminalLineLimit bytes of a line being typed (Linux's canonical
-    // mode: 4095) and drops the rest of a longer one, so a longer S is
-    // refused (false) rather than cut. (Bytes of the line sent before with
-    // Write are the caller's to count.)
+    ///@{
+    /// Write of S followed by the line end: CR LF on pipes; in terminal mode
+    /// CR, as the Enter key sends. A terminal keeps at most
+    /// kTerminalLineLimit bytes of a line being typed (Linux's canonical
+    /// mode: 4095) and drops the rest of a longer one, so a longer S is
+    /// refused (false) rather than cut. (Bytes of the line sent before with
+    /// Write are the caller's to count.)
     static constexpr Cardinal kTerminalLineLimit = 4095;
     bool WriteLn(const AnsiString& S);
-    // Gives the foreground program what Ctrl+C gives it in a terminal: in
-    // terminal mode the terminal's interrupt character (Linux: VINTR as the
-    // child has set it; Windows: Ctrl+C) queued as input; on pipes SIGINT to
-    // the child's process group where it has one of its own (Linux: a child
-    // started with cfNewProcGroup, cfNewConsole or cfDetached), or a Ctrl+C
-    // event to the child's console (Windows, when this program has no console
-    // of its own). False when the child could not be interrupted so (no
-    // watched child, no group or console of its own, interrupt character
-    // disabled, input queue full).
+    ///@}
+    /// Gives the foreground program what Ctrl+C gives it in a terminal: in
+    /// terminal mode the terminal's interrupt character (Linux: VINTR as the
+    /// child has set it; Windows: Ctrl+C) queued as input; on pipes SIGINT to
+    /// the child's process group where it has one of its own (Linux: a child
+    /// started with cfNewProcGroup, cfNewConsole or cfDetached), or a Ctrl+C
+    /// event to the child's console (Windows, when this program has no console
+    /// of its own). False when the child could not be interrupted so (no
+    /// watched child, no group or console of its own, interrupt character
+    /// disabled, input queue full).
     bool Interrupt();
-    // Makes the foreground program see the end of its input: in terminal
-    // mode the terminal's end-of-file character (Linux: VEOF, which ends a
-    // read at the start of a line; Windows: Ctrl+Z and CR), so that the
-    // interpreter goes on; on pipes the input pipe is closed. False when
-    // there is no input to end (no watched redirected child, input closed,
-    // queue full).
+    /// Makes the foreground program see the end of its input: in terminal
+    /// mode the terminal's end-of-file character (Linux: VEOF, which ends a
+    /// read at the start of a line; Windows: Ctrl+Z and CR), so that the
+    /// interpreter goes on; on pipes the input pipe is closed. False when
+    /// there is no input to end (no watched redirected child, input closed,
+    /// queue full).
     bool EndOfInput();
 
-    // These three act on the last child itself, never on a process that got
-    // its id after it ended; each raises "Process is not running" in psReady.
-    // Kill the last child (exit code 0); raise the OS error when it has ended.
+    /// These three act on the last child itself, never on a process that got
+    /// its id after it ended; each raises "Process is not running" in psReady.
+    /// Kill the last child (exit code 0); raise the OS error when it has ended.
     void Terminate();
-    // Kill the last child and all its descendants, the deepest first; nothing
-    // when it has ended.
+    /// Kill the last child and all its descendants, the deepest first; nothing
+    /// when it has ended.
     void TerminateTree();
-    // Ask the last child to close (os::AskChildToClose: on Windows WM_CLOSE
-    // to its visible and console windows, or WM_QUIT to their threads; on
-    // Linux SIGHUP, or SIGTERM); true when it had something that got the
-    // request, false when it has ended.
+    /// Ask the last child to close (os::AskChildToClose: on Windows WM_CLOSE
+    /// to its visible and console windows, or WM_QUIT to their threads; on
+    /// Linux SIGHUP, or SIGTERM); true when it had something that got the
+    /// request, false when it has ended.
     bool CloseApplication(bool SendQuit);
 
 private:

@@ -1,7 +1,8 @@
-// Output readers: one per output stream of the child. A reader owns the
-// thread that reads the pipe, pulls what it collected when notified, cuts the
-// bytes into lines (CR, LF, BS, TAB; NUL and BEL become spaces) and publishes
-// them through OnRawRead, OnRead and ConsoleOutput, all in the owner's thread.
+/// @file
+/// Output readers: one per output stream of the child. A reader owns the
+/// thread that reads the pipe, pulls what it collected when notified, cuts the
+/// bytes into lines (CR, LF, BS, TAB; NUL and BEL become spaces) and publishes
+/// them through OnRawRead, OnRead and ConsoleOutput, all in the owner's thread.
 #pragma once
 
 #include <cstddef>
@@ -21,68 +22,77 @@ class TRawTextSplitter;
 class TReadThread;
 class TTerminalLine;
 
+/// The reader of one output stream of the component's child (standard
+/// output, or a separate standard error): its lines and its events.
 class TBaseReader : public TObject {
 public:
+    /// A reader of the component ACreateProcess.
     explicit TBaseReader(TReaderOwner& ACreateProcess);
     ~TBaseReader() override;
     TBaseReader(const TBaseReader&) = delete;
     TBaseReader& operator=(const TBaseReader&) = delete;
 
-    // Every line as OnRead reports it, unless the owner keeps its own data
-    // (coOwnerData); grows across runs and is never trimmed.
+    /// Every line as OnRead reports it, unless the owner keeps its own data
+    /// (coOwnerData); grows across runs and is never trimmed.
     TStrings& ConsoleOutput() const { return *FConsoleOutput; }
 
-    // One call per chunk pulled, with the chunk's bytes as they arrived; a
-    // character split between two chunks arrives whole with the second.
+    /// One call per chunk pulled, with the chunk's bytes as they arrived; a
+    /// character split between two chunks arrives whole with the second.
     TCPSRawReadEvent OnRawRead;
-    // StartsOnNewLine true: S is a new line; false: S replaces the last one.
+    /// StartsOnNewLine true: S is a new line; false: S replaces the last one.
     TCPSReadEvent OnRead;
-    // Terminal mode: the child cleared its screen (ConsoleOutput has been
-    // emptied, unless the owner keeps its own data; the next line starts
-    // anew), or set its window title.
+    ///@{
+    /// Terminal mode: the child cleared its screen (ConsoleOutput has been
+    /// emptied, unless the owner keeps its own data; the next line starts
+    /// anew), or set its window title.
     TNotifyEvent OnClear;
     TCPSTitleEvent OnTitle;
-    // The same with UTF-8 text, raised after OnRawRead and OnRead: on Linux
-    // the bytes as the child wrote them, not copied; on Windows converted
-    // from the ANSI code page (ASCII as it is). With only these set and
-    // coOwnerData, no UTF-16 text is made.
+    ///@}
+    ///@{
+    /// The same with UTF-8 text, raised after OnRawRead and OnRead: on Linux
+    /// the bytes as the child wrote them, not copied; on Windows converted
+    /// from the ANSI code page (ASCII as it is). With only these set and
+    /// coOwnerData, no UTF-16 text is made.
     TCPSRawReadUtf8Event OnRawReadUtf8;
     TCPSReadUtf8Event OnReadUtf8;
+    ///@}
 
 protected:
-    TReaderOwner& FCreateProcess;
-    std::unique_ptr<TStringList> FConsoleOutput;
+    TReaderOwner& FCreateProcess;                  ///< the component it reads for
+    std::unique_ptr<TStringList> FConsoleOutput;   ///< the lines ConsoleOutput gives
 };
 
+/// The reader the component runs: its read thread and the line assembly.
 class TReader : public TBaseReader {
 public:
+    /// A reader of the component ACreateProcess, without a thread yet.
     explicit TReader(TReaderOwner& ACreateProcess);
-    // Does not stop the thread: the owner calls Terminate first.
+    /// Does not stop the thread: the owner calls Terminate first.
     ~TReader() override;
 
-    // Resets the line state and starts a read thread on AReadHandle, which the
-    // thread owns from now on. Its notifications go to the owner's window.
-    // Terminal: the bytes come from a terminal, whose escape sequences are
-    // interpreted (TerminalLine.h), never shown; OnRawRead still gets the
-    // bytes as they came.
+    /// Resets the line state and starts a read thread on AReadHandle, which the
+    /// thread owns from now on. Its notifications go to the owner's window.
+    /// Terminal: the bytes come from a terminal, whose escape sequences are
+    /// interpreted (TerminalLine.h), never shown; OnRawRead still gets the
+    /// bytes as they came.
     void CreateThread(THandle AReadHandle, bool Terminal = false);
-    // Closes the thread's read end; the thread then ends and reports as usual.
+    /// Closes the thread's read end; the thread then ends and reports as usual.
     void CloseRead();
-    // Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
-    // published are dropped; a drain running further up the stack (a handler
-    // that stops the run) returns as soon as that handler does.
+    /// Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
+    /// published are dropped; a drain running further up the stack (a handler
+    /// that stops the run) returns as soon as that handler does.
     void Terminate();
-    // Pulls and parses what is waiting, up to a bounded amount of work; when
-    // more waits it requests a follow-up by posting CPS_READ_AVAILABLE to the
-    // owner's window, so that the owner's other messages are handled in
-    // between. The owner calls it for each CPS_READ_AVAILABLE naming this
-    // reader. A handler's exception ends it and propagates; the event counts
-    // as delivered and the rest is parsed by a follow-up drain. A call from
-    // inside a handler (one that pumps messages) returns at once: the drain
-    // already running picks the bytes up.
+    /// Pulls and parses what is waiting, up to a bounded amount of work; when
+    /// more waits it requests a follow-up by posting CPS_READ_AVAILABLE to the
+    /// owner's window, so that the owner's other messages are handled in
+    /// between. The owner calls it for each CPS_READ_AVAILABLE naming this
+    /// reader. A handler's exception ends it and propagates; the event counts
+    /// as delivered and the rest is parsed by a follow-up drain. A call from
+    /// inside a handler (one that pumps messages) returns at once: the drain
+    /// already running picks the bytes up.
     void DrainThreadBuffer();
-    // The reader a CPS_READ_AVAILABLE names in its WPARAM, as the read
-    // thread and the reader post it.
+    /// The reader a CPS_READ_AVAILABLE names in its WPARAM, as the read
+    /// thread and the reader post it.
     static TReader& Notified(const TMessage& Msg);
 
 private:
