@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <platform/gui/Forms.h>
+#include <platform/gui/TerminalView.h>
 
 namespace cps::gui {
 
@@ -69,6 +70,16 @@ public:
     virtual void SetReadOnly(bool ReadOnly) = 0;
 };
 
+// The cells of a TTerminalView, which the native window paints from the
+// view itself, and the keys pressed in it, which it hands back to the view.
+class TNativeTerminalView : public TNativeControl {
+public:
+    // Rows First to First + Count - 1 (cells or cursor) are to be painted again.
+    virtual void RowsChanged(Integer First, Integer Count) = 0;
+    // One cell in the screen's pixels: Columns its width, Rows its height.
+    virtual TTextCells CellSize() const = 0;
+};
+
 class TNativeForm : public TNativeControl {
 public:
     // Shows the window; Center: centred on the screen, within its left/top.
@@ -86,6 +97,7 @@ std::unique_ptr<TNativeForm> CreateNativeForm(TForm& Form);
 std::unique_ptr<TNativeButton> CreateNativeButton(TButton& Button, TNativeControl& Parent);
 std::unique_ptr<TNativeEdit> CreateNativeEdit(TEdit& Edit, TNativeControl& Parent);
 std::unique_ptr<TNativeMemo> CreateNativeMemo(TMemo& Memo, TNativeControl& Parent);
+std::unique_ptr<TNativeTerminalView> CreateNativeTerminalView(TTerminalView& View, TNativeControl& Parent);
 
 // The window system behind TGuiApplication.
 void InitializeWindowSystem();

@@ -20,6 +20,7 @@ void PressEnter(TForm& Form);
 void PressKey(TForm& Form, Word Key, TShiftState Shift = {});
 // The text on the system's clipboard; empty when it holds none.
 String ClipboardText();
+void SetClipboardText(const String& Text);
 // What the focused edit of Form shows (a password's dots for a hidden text).
 String FocusedEditDisplay(TForm& Form);
 

@@ -20,6 +20,7 @@
 
 #include "TextMemo.h"
 #include "qt/QtControl.qt.h"
+#include "qt/QtKeys.qt.h"
 
 namespace cps::gui {
 
@@ -104,49 +105,6 @@ public:
     String Text() const override { return FromQString(FWidget->text()); }
     void SetDefault(bool Default) override { FWidget->setDefault(Default); }
 };
-
-// The layer's code of a Qt key; vkOther for keys the layer does not name, 0
-// for the modifiers.
-Word KeyCodeOf(int Key)
-{
-    if ((Key >= Qt::Key_0 && Key <= Qt::Key_9) || (Key >= Qt::Key_A && Key <= Qt::Key_Z))
-        return static_cast<Word>(Key);  // Qt's codes for them are their ASCII capitals
-    switch (Key) {
-    case Qt::Key_Backspace: return vkBack;
-    case Qt::Key_Tab: return vkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return vkReturn;
-    case Qt::Key_Escape: return vkEscape;
-    case Qt::Key_Space: return vkSpace;
-    case Qt::Key_PageUp: return vkPrior;
-    case Qt::Key_PageDown: return vkNext;
-    case Qt::Key_End: return vkEnd;
-    case Qt::Key_Home: return vkHome;
-    case Qt::Key_Left: return vkLeft;
-    case Qt::Key_Up: return vkUp;
-    case Qt::Key_Right: return vkRight;
-    case Qt::Key_Down: return vkDown;
-    case Qt::Key_Delete: return vkDelete;
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta: return 0;
-    default: return vkOther;
-    }
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers)
-{
-    TShiftState Shift;
-    if (Modifiers & Qt::ShiftModifier)
-        Shift.Include(ssShift);
-    if (Modifiers & Qt::AltModifier)
-        Shift.Include(ssAlt);
-    if (Modifiers & Qt::ControlModifier)
-        Shift.Include(ssCtrl);
-    return Shift;
-}
 
 // The style that draws a password edit's characters as PasswordChar; one per
 // character, never destroyed (widgets do not own their styles, and Qt's own

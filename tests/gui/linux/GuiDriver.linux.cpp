@@ -73,10 +73,25 @@ void PressKey(TForm& Form, Word Key, TShiftState Shift)
     case vkHome: QtKey = Qt::Key_Home; break;
     case vkEnd: QtKey = Qt::Key_End; break;
     case vkBack: QtKey = Qt::Key_Backspace; break;
+    case vkTab: QtKey = Shift.Contains(ssShift) ? Qt::Key_Backtab : Qt::Key_Tab; break;
+    case vkPrior: QtKey = Qt::Key_PageUp; break;
+    case vkNext: QtKey = Qt::Key_PageDown; break;
+    case vkInsert: QtKey = Qt::Key_Insert; break;
+    case vkDelete: QtKey = Qt::Key_Delete; break;
     default:
+        if (Key >= vkF1 && Key <= vkF12) {
+            QtKey = static_cast<Qt::Key>(Qt::Key_F1 + (Key - vkF1));
+            break;
+        }
         // Letters and digits: Qt's codes are their ASCII capitals.
         QtKey = static_cast<Qt::Key>(Key);
         break;
+    }
+    if (Key >= 'A' && Key <= 'Z') {
+        // A letter types its capital with Shift, as a keyboard's does.
+        const QString Text(QChar(Shift.Contains(ssShift) ? Key : Key - 'A' + 'a'));
+        QTest::sendKeyEvent(QTest::Click, &FocusedWidget(Form), QtKey, Text, Modifiers);
+        return;
     }
     QTest::keyClick(&FocusedWidget(Form), QtKey, Modifiers);
 }
@@ -84,6 +99,11 @@ void PressKey(TForm& Form, Word Key, TShiftState Shift)
 String ClipboardText()
 {
     return QApplication::clipboard()->text().toStdU16String();
+}
+
+void SetClipboardText(const String& Text)
+{
+    QApplication::clipboard()->setText(QString::fromStdU16String(Text));
 }
 
 String FocusedEditDisplay(TForm& Form)

@@ -85,6 +85,21 @@ String ClipboardText()
     return Text;
 }
 
+void SetClipboardText(const String& Text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    const std::size_t Bytes = (Text.size() + 1) * sizeof(char16_t);
+    if (const HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, Bytes)) {
+        std::copy_n(Text.c_str(), Text.size() + 1, static_cast<char16_t*>(GlobalLock(Data)));
+        GlobalUnlock(Data);
+        if (!SetClipboardData(CF_UNICODETEXT, Data))
+            GlobalFree(Data);
+    }
+    CloseClipboard();
+}
+
 String FocusedEditDisplay(TForm& Form)
 {
     const HWND Edit = FocusedWindow(Form);

@@ -29,7 +29,11 @@ constexpr Word vkLeft = 0x25;
 constexpr Word vkUp = 0x26;
 constexpr Word vkRight = 0x27;
 constexpr Word vkDown = 0x28;
+constexpr Word vkInsert = 0x2D;
 constexpr Word vkDelete = 0x2E;
+/// F1 to F12: vkF1 + 0 to 11.
+constexpr Word vkF1 = 0x70;
+constexpr Word vkF12 = 0x7B;
 ///@}
 /// Every other key (punctuation, function keys...) but Shift, Ctrl and Alt,
 /// which come as the shift state of the other keys.
