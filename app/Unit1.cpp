@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include <platform/Environment.h>
 #include <platform/Interpreter.h>
@@ -128,8 +129,10 @@ void TForm1::FormShow(TObject*)
     Memo1->Font().SetSize(12);
     Memo1->Clear();
     FNoticeLines = 0;
+    FLineRows = 0;
     Button1->SetDefault(true);
     SetActiveControl(Edit1);
+    SelectForNextCommand();
     ConsoleProcess1->SetCommandLine(os::InterpreterCommandLine());
     ConsoleProcess1->SetCurrentDirectory(os::InterpreterDirectory());
     TConsoleOptions Options = ConsoleProcess1->ConsoleOptions() + TConsoleOptions{coRedirect};
@@ -196,6 +199,7 @@ void TForm1::Button1Click(TObject*)
     const auto Mark = FEndOfInputTyped ? T.find(SEndOfInputMark) : String::npos;
     const String Command = LowerCaseAscii(Trim(T));
     bool Sent;
+    bool Cleared = false;
     if (Mark != String::npos) {
         // As a console hands the line over: what was typed before Ctrl+Z,
         // then the character that ends the input.
@@ -203,19 +207,30 @@ void TForm1::Button1Click(TObject*)
     } else if (!Hidden && (Command == u"cls" || (!Command.empty() && Trim(T) == os::InterpreterClearCommand()))) {
         // The shell's own clear needs a screen (TERM=dumb has none to clear).
         ConsoleProcess1Clear(this);
+        Cleared = true;
         Sent = SendLine(AnsiString());
     } else {
         Sent = SendLine(StringToAnsi(T));
     }
+    if (Sent && (Cleared || (!OnTerminal() && !Hidden))) {
+        // On a terminal its echo shows what was sent.
+        FMarks.push_back({FLine, Cleared ? String() : T, Cleared});
+        if (!Cleared)
+            ShowLine(FLine);
+    }
     if (Hidden) {
         // A secret is kept nowhere, not even in the edit.
         SetEditText(String());
-    } else if (Mark == String::npos) {
-        Remember(T);
+    } else {
+        if (Mark == String::npos)
+            Remember(T);
+        SelectForNextCommand();
     }
     FHistoryIndex = FHistory.size();
     FDraft.clear();
-    // Otherwise the edit keeps its text: Enter sends it again.
+    // A click on the button leaves the keys to the edit.
+    if (!Edit1->Focused() && Edit1->CanFocus())
+        Edit1->SetFocus();
     if (!Sent)
         ReportNotSent();
 }
@@ -227,35 +242,127 @@ void TForm1::Edit1KeyDown(TObject*, Word& Key, TShiftState Shift)
     FollowEcho();
     const bool Plain = Shift.Empty();
     const bool Ctrl = Shift == TShiftState{ssCtrl};
+    const bool SelectedBySend = FSelectedBySend;
+    // Any other key may change the text or the selection: from now on the
+    // selection, if any, is the user's.
+    FSelectedBySend = false;
     if (Plain && (Key == vkUp || Key == vkDown)) {
         Recall(Key == vkUp ? -1 : 1);
     } else if (Plain && Key == vkEscape) {
         SetEditText(String());
         FHistoryIndex = FHistory.size();
         FDraft.clear();
-    } else if (Ctrl && Key == 'C') {
-        // With a selection Ctrl+C copies, as everywhere; a hidden text is
-        // never copied.
-        if (Edit1->SelLength() > 0 && Edit1->PasswordChar() == 0)
+    } else if (Ctrl && Key >= 'A' && Key <= 'Z') {
+        FSelectedBySend = SelectedBySend;
+        const bool Taken = CtrlLetter(static_cast<char>(Key));
+        // A key that went to the program leaves the edit as it was.
+        const bool EditsTheEdit = std::u16string_view(u"AUWZ").find(static_cast<char16_t>(Key)) != String::npos;
+        FSelectedBySend = SelectedBySend && Taken && !EditsTheEdit;
+        if (!Taken)
             return;
-        if (Memo1->SelLength() > 0)
-            Memo1->CopyToClipboard();
-        else
-            Interrupt();
-    } else if (Ctrl && Key == 'D' && os::InterpreterEndOfInputKey() == os::ekCtrlD && Edit1->Text().empty()) {
-        EndOfInput();
-    } else if (Ctrl && Key == 'Z' && os::InterpreterEndOfInputKey() == os::ekCtrlZ) {
-        // Shown as a console shows it; Enter sends the line.
-        const String Text = Edit1->Text();
-        const auto Start = static_cast<std::size_t>(Edit1->SelStart());
-        const auto Length = static_cast<std::size_t>(Edit1->SelLength());
-        Edit1->SetText(Text.substr(0, Start) + SEndOfInputMark + Text.substr(Start + Length));
-        Edit1->SetSelStart(static_cast<Integer>(Start + SEndOfInputMark.size()));
-        FEndOfInputTyped = true;
     } else {
         return;
     }
     Key = 0;
+}
+
+bool TForm1::CtrlLetter(char Letter)
+{
+    switch (Letter) {
+    case 'A':
+        Edit1->SelectAll();
+        return true;
+    case 'C':
+        // With a selection Ctrl+C copies, as everywhere; a hidden text is
+        // never copied.
+        if (UserSelection() && Edit1->PasswordChar() == 0)
+            return false;
+        if (Memo1->SelLength() > 0)
+            Memo1->CopyToClipboard();
+        else
+            Interrupt();
+        return true;
+    case 'X':
+        if (UserSelection())
+            return false;
+        break;
+    case 'D':
+        if (os::InterpreterEndOfInputKey() != os::ekCtrlD)
+            break;
+        if (!Edit1->Text().empty())
+            return false;
+        EndOfInput();
+        return true;
+    case 'Z':
+        if (os::InterpreterEndOfInputKey() == os::ekCtrlZ) {
+            // Shown as a console shows it; Enter sends the line.
+            const String Text = Edit1->Text();
+            const auto Start = static_cast<std::size_t>(Edit1->SelStart());
+            const auto Length = static_cast<std::size_t>(Edit1->SelLength());
+            Edit1->SetText(Text.substr(0, Start) + SEndOfInputMark + Text.substr(Start + Length));
+            Edit1->SetSelStart(static_cast<Integer>(Start + SEndOfInputMark.size()));
+            FEndOfInputTyped = true;
+            return true;
+        }
+        return false;  // undo
+    case 'V':
+    case 'Y':
+        return false;  // paste, redo
+    case 'U':
+        // As a terminal's line editing: the line goes.
+        SetEditText(String());
+        FHistoryIndex = FHistory.size();
+        FDraft.clear();
+        return true;
+    case 'W':
+        DeleteWordBack();
+        return true;
+    default:
+        break;
+    }
+    // On pipes there is no terminal to give the key a meaning: it does nothing.
+    if (OnTerminal())
+        SendControlCharacter(Letter);
+    return true;
+}
+
+bool TForm1::UserSelection() const
+{
+    const Integer Length = Edit1->SelLength();
+    // The mouse may have selected since, without a key.
+    const bool Whole = Edit1->SelStart() == 0 && Length == static_cast<Integer>(Edit1->Text().size());
+    return Length > 0 && !(FSelectedBySend && Whole);
+}
+
+void TForm1::SelectForNextCommand()
+{
+    // The edit keeps its text, so that Enter sends it again, selected, so
+    // that typing replaces it.
+    Edit1->SelectAll();
+    FSelectedBySend = true;
+}
+
+void TForm1::SendControlCharacter(char Letter)
+{
+    if (!ConsoleProcess1->Write(AnsiString(1, static_cast<char>(Letter & 0x1F))))
+        ReportNotSent();
+}
+
+void TForm1::DeleteWordBack()
+{
+    const String Text = Edit1->Text();
+    const auto Caret = static_cast<std::size_t>(Edit1->SelStart());
+    auto Start = Caret;
+    auto End = Caret + static_cast<std::size_t>(Edit1->SelLength());
+    if (End == Caret) {
+        // The blanks before the caret, then the word before them.
+        while (Start > 0 && Text[Start - 1] == u' ')
+            --Start;
+        while (Start > 0 && Text[Start - 1] != u' ')
+            --Start;
+    }
+    Edit1->SetText(Text.substr(0, Start) + Text.substr(End));
+    Edit1->SetSelStart(static_cast<Integer>(Start));
 }
 
 void TForm1::Recall(int Step)
@@ -291,16 +398,79 @@ void TForm1::SetEditText(const String& Text)
 
 void TForm1::ConsoleProcess1Read(TObject*, const String& S, bool StartsOnNewLine)
 {
-    TMemoLines& Lines = Memo1->Lines();
     if (StartsOnNewLine) {
-        Lines.Add(S);
+        Memo1->Lines().Add(S);
+        FLine = S;
+        FLineRows = 1;
         FNoticeLines = 0;
+        FMarks.clear();
     } else {
-        // The line delivered last; with no line at all, the first.
-        Lines.Put(std::max(Lines.Count() - 1 - FNoticeLines, 0), S);
+        ShowLine(S);
     }
     ScrollToEnd();
     FollowEcho();
+}
+
+void TForm1::ShowLine(const String& Line)
+{
+    FLine = Line;
+    TMemoLines& Lines = Memo1->Lines();
+    // Rows the user deleted in the text area are not looked for.
+    const Integer First = std::max<Integer>(Lines.Count() - FNoticeLines - FLineRows, 0);
+    const Integer Shown = std::min(FLineRows, Lines.Count() - First);
+    if (FMarks.empty() && Shown == 1) {
+        Lines.Put(First, Line);
+        return;
+    }
+    const std::vector<String> Rows = FMarks.empty() ? std::vector<String>{Line} : RowsOf(Line);
+    const auto Count = static_cast<Integer>(Rows.size());
+    for (Integer I = 0; I < Count; ++I) {
+        if (I < Shown)
+            Lines.Put(First + I, Rows[static_cast<std::size_t>(I)]);
+        else if (First + I == 0 && Lines.Count() == 0)
+            Lines.Put(0, Rows[0]);  // an empty text area: its first line
+        else
+            Lines.Insert(First + I, Rows[static_cast<std::size_t>(I)]);
+    }
+    for (Integer I = Shown; I > Count; --I)
+        Lines.Delete(First + Count);
+    FLineRows = Count;
+}
+
+std::vector<String> TForm1::RowsOf(const String& Line) const
+{
+    std::vector<String> Rows;
+    String Row;
+    std::size_t At = 0;
+    bool Cleared = false;
+    for (const TLineMark& Mark : FMarks) {
+        // A line rewritten since (a carriage return) shows as it is now.
+        if (Mark.Before.size() < At || !Line.starts_with(Mark.Before))
+            break;
+        Row.append(Line, At, Mark.Before.size() - At);
+        At = Mark.Before.size();
+        if (Mark.Cleared) {
+            Rows.clear();
+            Row.clear();
+            Cleared = true;
+            continue;
+        }
+        Row += Mark.Command;
+        Rows.push_back(std::move(Row));
+        Row.clear();
+        // An interpreter that echoes what it reads: its echo is the command
+        // shown, also while only part of it has come.
+        const std::u16string_view Rest = std::u16string_view(Line).substr(At);
+        if (!Mark.Command.empty() && Rest.starts_with(Mark.Command))
+            At += Mark.Command.size();
+        else if (!Rest.empty() && std::u16string_view(Mark.Command).starts_with(Rest))
+            At = Line.size();
+    }
+    Row.append(Line, At);
+    // What follows the command goes to a row of its own, once there is some.
+    if (!Row.empty() || (Rows.empty() && !Cleared))
+        Rows.push_back(std::move(Row));
+    return Rows;
 }
 
 void TForm1::ReportNotSent()
@@ -331,6 +501,8 @@ void TForm1::ConsoleProcess1Clear(TObject*)
 {
     Memo1->Clear();
     FNoticeLines = 0;
+    FLineRows = 0;
+    FMarks.clear();
 }
 
 void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)

@@ -6,6 +6,7 @@
 // input.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <platform/gui/Forms.h>
@@ -50,6 +51,17 @@ private:
     // Ctrl+C and end of input for the program in front.
     void Interrupt();
     void EndOfInput();
+    // Ctrl with a letter: the edit's own keys stay its own; on a terminal
+    // the others reach the program in front at once. True when taken.
+    bool CtrlLetter(char Letter);
+    // A key for the program in front, as its terminal would send it.
+    void SendControlCharacter(char Letter);
+    // Ctrl+W: the selection, or else the word before the caret.
+    void DeleteWordBack();
+    // Whether the user has selected text in the edit.
+    bool UserSelection() const;
+    // Selects the edit's whole text after a send.
+    void SelectForNextCommand();
     // A line as Enter sends it to the interpreter.
     bool SendLine(const cps::AnsiString& Line);
     bool OnTerminal() const;
@@ -59,6 +71,11 @@ private:
     void FollowSize();
     // A line of the window's own below the interpreter's output.
     void AddNotice(const cps::String& Text);
+    // Shows the interpreter's line as it is now, with what the window put
+    // into it (a command it sent, a clear).
+    void ShowLine(const cps::String& Line);
+    // The interpreter's line with the window's marks: its rows in the text area.
+    std::vector<cps::String> RowsOf(const cps::String& Line) const;
     void ScrollToEnd();
     // Up (Step -1) and Down (+1) through the commands sent.
     void Recall(int Step);
@@ -68,6 +85,20 @@ private:
     // Notices shown below the interpreter's last line: output that continues
     // that line goes to it, above them.
     cps::Integer FNoticeLines = 0;
+    // The interpreter's line now (it may grow), and the rows of the text
+    // area that show it, above the notices.
+    cps::String FLine;
+    cps::Integer FLineRows = 0;
+    // What the window did at a place in the interpreter's line: sent a
+    // command there, shown after it as a console shows what was typed (the
+    // interpreter on pipes echoes nothing), or cleared the text area, which
+    // leaves only what follows.
+    struct TLineMark {
+        cps::String Before;  // the line when it was done
+        cps::String Command;
+        bool Cleared;
+    };
+    std::vector<TLineMark> FMarks;
 
     // The commands sent, oldest first (never the hidden ones), and the one
     // shown while walking them: FHistory.size() is the line being typed,
@@ -77,6 +108,9 @@ private:
     cps::String FDraft;
     // Ctrl+Z put its mark into the edit (Windows).
     bool FEndOfInputTyped = false;
+    // The edit's whole text is selected by the window, not by the user: the
+    // keys that act on a selection reach the program in front instead.
+    bool FSelectedBySend = false;
 };
 
 extern TForm1* Form1;

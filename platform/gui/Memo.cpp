@@ -94,6 +94,12 @@ void TMemo::SetReadOnly(bool Value)
     NativeMemo().SetReadOnly(Value);
 }
 
+void TMemo::SetWantTabs(bool Value)
+{
+    FWantTabs = Value;
+    NativeMemo().SetWantTabs(Value);
+}
+
 Integer TMemo::GetTextLen() const { return NativeMemo().TextLength(); }
 
 Integer TMemo::SelStart() const { return NativeMemo().SelStart(); }
@@ -123,6 +129,7 @@ void TMemo::ApplySettings()
     Memo.SetScrollBars(FScrollBars);
     Memo.SetWordWrap(FWordWrap);
     Memo.SetReadOnly(FReadOnly);
+    Memo.SetWantTabs(FWantTabs);
 }
 
 gui::TNativeMemo& TMemo::NativeMemo() const

@@ -45,6 +45,7 @@ public:
     virtual Integer SelLength() const = 0;
     // Moves the caret (empty selection) to Position, within the text.
     virtual void SetCaret(Integer Position) = 0;
+    virtual void SelectAll() = 0;
 };
 
 // A multi-line text. Positions count characters, a line break as
@@ -68,6 +69,7 @@ public:
     virtual void SetScrollBars(TScrollStyle ScrollBars) = 0;
     virtual void SetWordWrap(bool WordWrap) = 0;
     virtual void SetReadOnly(bool ReadOnly) = 0;
+    virtual void SetWantTabs(bool WantTabs) = 0;
 };
 
 // The cells of a TTerminalView, which the native window paints from the

@@ -81,6 +81,12 @@ Integer TEdit::SelLength() const
     return Edit != nullptr ? Edit->SelLength() : 0;
 }
 
+void TEdit::SelectAll()
+{
+    if (gui::TNativeEdit* Edit = NativeEdit())
+        Edit->SelectAll();
+}
+
 bool TEdit::KeyDown(Word Key, TShiftState Shift)
 {
     if (!OnKeyDown)

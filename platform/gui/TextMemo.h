@@ -34,6 +34,7 @@ public:
     void SetScrollBars(TScrollStyle) override {}
     void SetWordWrap(bool) override {}
     void SetReadOnly(bool) override {}
+    void SetWantTabs(bool) override {}
 
 private:
     String FText;

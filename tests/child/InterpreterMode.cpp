@@ -11,6 +11,8 @@
 //     cwd         "cwd " and its working directory
 //     startup     "show " and how its window was to be shown (a number,
 //                 "default" when not set, "none" on Linux)
+//     quiet       echoes no more lines (as an interpreter on pipes that
+//                 leaves showing them to its window)
 // At end of input it ends with 0.
 #include <string>
 
@@ -52,7 +54,7 @@ int InterpreterMode(const TArguments&)
     EmitLine("(c) test");
     ErrorLine("warning: this is standard error");
     Prompt();
-    const bool Echo = !StandardInputIsTerminal();
+    bool Echo = !StandardInputIsTerminal();
     std::string Pending;
     char Buffer[4096];
     while (const std::size_t Size = ReadStandardInput(Buffer, sizeof Buffer)) {
@@ -70,6 +72,8 @@ int InterpreterMode(const TArguments&)
                 ErrorLine(Command.substr(4));
             if (Command == "cwd")
                 EmitLine("cwd " + CurrentDirectory());
+            if (Command == "quiet")
+                Echo = false;
             if (Command == "startup")
                 EmitLine("show " + StartupShowWindow().value_or("none"));
             if (Command.rfind("exit ", 0) == 0)

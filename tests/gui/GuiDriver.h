@@ -18,6 +18,8 @@ void TypeText(TForm& Form, const String& Text);
 void PressEnter(TForm& Form);
 // One key (a code of the window layer: vkUp, 'C'...) with Shift held.
 void PressKey(TForm& Form, Word Key, TShiftState Shift = {});
+// A click of the mouse on Button, as the user gives it.
+void ClickButton(TForm& Form, TButton& Button);
 // The text on the system's clipboard; empty when it holds none.
 String ClipboardText();
 void SetClipboardText(const String& Text);

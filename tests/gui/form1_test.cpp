@@ -92,6 +92,14 @@ private:
     testsupport::TScopedVariable FInterpreter{InterpreterVariable(), TestInterpreterValue()};
 };
 
+// Types Command and Enter, as a person sends it.
+void TypeAndSend(TForm1& Form, const String& Command)
+{
+    PressKey(Form, vkEscape);
+    TypeText(Form, Command);
+    PressEnter(Form);
+}
+
 TEST_F(Form1Test, ShowsTheBannerAndThePromptLineAsItGrows)
 {
     ASSERT_FALSE(Events.empty());
@@ -147,9 +155,138 @@ TEST_F(Form1Test, ClsInAnyCaseAndWithBlanksClearsAndSendsOnlyCrLf)
         // Cleared at once, before the interpreter answers.
         EXPECT_TRUE(Lines().empty()) << Dump();
         ASSERT_TRUE(WaitForPromptAfter(BytesLine(""))) << Dump();
-        EXPECT_EQ(Lines(), (std::vector<String>{Prompt, BytesLine(""), Prompt}));
+        // The prompt the command was typed at went with the rest.
+        EXPECT_EQ(Lines(), (std::vector<String>{BytesLine(""), Prompt}));
         EXPECT_EQ(Form->Edit1->Text(), Typed);
     }
+}
+
+TEST_F(Form1Test, ACommandShowsAfterThePromptAlsoWhereTheInterpreterEchoesNothing)
+{
+    // Where the interpreter echoes nothing (on pipes) the window shows the
+    // line sent; on a terminal the terminal's echo does.
+    Send(u"quiet");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("quiet"))) << Dump();
+    for (const String Command : {u"dir", u"", u"two words"}) {
+        Send(Command);
+        const std::string Bytes = StringToAnsi(Command);
+        ASSERT_TRUE(WaitForPromptAfter(BytesLine(Bytes))) << Dump();
+        const auto L = Lines();
+        const std::vector<String> Tail(L.end() - 3, L.end());
+        EXPECT_EQ(Tail, (std::vector<String>{Prompt + Command, BytesLine(Bytes), Prompt})) << Dump();
+    }
+    // A clear leaves the prompt that follows, not the one it was typed at.
+    Send(u"cls");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine(""))) << Dump();
+    EXPECT_EQ(Lines(), (std::vector<String>{BytesLine(""), Prompt}));
+}
+
+TEST_F(Form1Test, TypingReplacesTheTextTheEditKeptAndEnterSendsItAgain)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    // At the start too: the edit's first text goes.
+    TypeText(*Form, u"one");
+    EXPECT_EQ(Form->Edit1->Text(), u"one");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("one"))) << Dump();
+    EXPECT_EQ(Form->Edit1->Text(), u"one");
+    TypeText(*Form, u"two");
+    EXPECT_EQ(Form->Edit1->Text(), u"two");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("two"))) << Dump();
+    const auto Sent = Lines().size();
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitUntil("the command sent again", [&] {
+        const auto L = Lines();
+        return L.size() > Sent && std::count(L.begin(), L.end(), BytesLine("two")) == 2 && L.back() == Prompt;
+    })) << Dump();
+    // A key that only moves the caret keeps the text: what is typed then
+    // adds to it.
+    PressKey(*Form, vkEnd);
+    TypeText(*Form, u"!");
+    EXPECT_EQ(Form->Edit1->Text(), u"two!");
+}
+
+TEST_F(Form1Test, CtrlLettersTheEditDoesNotUseReachTheProgramOnATerminal)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    TypeAndSend(*Form, u"first");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("first"))) << Dump();
+    // The window's own selection of the command sent is no selection to
+    // cut: Ctrl+X goes to the program as well.
+    PressKey(*Form, 'X', {ssCtrl});
+    PressKey(*Form, 'L', {ssCtrl});
+    PressKey(*Form, 'T', {ssCtrl});
+    EXPECT_EQ(Form->Edit1->Text(), u"first");
+    PressKey(*Form, vkEscape);
+    PressEnter(*Form);
+    // On pipes the keys mean nothing: only the empty line goes.
+    const std::string Expected = os::InterpreterOnTerminal() ? std::string("\x18\x0c\x14") : std::string();
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine(Expected))) << Dump();
+}
+
+TEST_F(Form1Test, CtrlUAndCtrlWEditTheLineAsATerminalDoes)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    PressKey(*Form, vkEscape);
+    struct TStep {
+        String Typed;
+        Word Key;
+        String After;
+    };
+    const TStep Steps[] = {
+        {u"one two  three", 'W', u"one two  "},
+        {u"", 'W', u"one "},
+        {u"", 'W', u""},
+        {u"", 'W', u""},
+        {u"four five", 'U', u""},
+        {u"six", 'A', u"six"},
+        {u"seven eight", 'W', u"seven "},  // typed over Ctrl+A's selection
+    };
+    for (const TStep& Step : Steps) {
+        TypeText(*Form, Step.Typed);
+        PressKey(*Form, Step.Key, {ssCtrl});
+        if (Step.Key == 'A') {
+            EXPECT_EQ(Form->Edit1->SelLength(), static_cast<Integer>(Step.After.size()));
+            continue;
+        }
+        EXPECT_EQ(Form->Edit1->Text(), Step.After) << "Ctrl+" << char(Step.Key) << " after typing "
+                                                    << std::string(Step.Typed.begin(), Step.Typed.end());
+    }
+    // Ctrl+W deletes the selection when there is one.
+    PressKey(*Form, vkEscape);
+    TypeText(*Form, u"a b c");
+    PressKey(*Form, vkLeft, {ssShift});
+    PressKey(*Form, vkLeft, {ssShift});
+    PressKey(*Form, 'W', {ssCtrl});
+    EXPECT_EQ(Form->Edit1->Text(), u"a b");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("a b"))) << Dump() << "nothing of the edit's own keys is sent";
+}
+
+TEST_F(Form1Test, TabMovesTheFocusOnAndAClickOnTheButtonLeavesItOnTheEdit)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    const auto Before = Lines();
+    // From the edit (last in tab order) to the button, the text area, and
+    // back to the edit: the text area takes no tab.
+    const TWinControl* const Order[] = {Form->Button1, Form->Memo1, Form->Edit1, Form->Memo1};
+    for (std::size_t I = 0; I < std::size(Order); ++I) {
+        const bool Back = I == 3;
+        PressKey(*Form, vkTab, Back ? TShiftState{ssShift} : TShiftState{});
+        ASSERT_TRUE(WaitUntil("the focus moved on", [&] { return Order[I]->Focused(); })) << I;
+    }
+    EXPECT_EQ(Lines(), Before) << "the tab went nowhere into the text";
+    PressKey(*Form, vkTab);
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+
+    PressKey(*Form, vkEscape);
+    TypeText(*Form, u"clicked");
+    ClickButton(*Form, *Form->Button1);
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("clicked"))) << Dump();
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    TypeText(*Form, u"next");
+    EXPECT_EQ(Form->Edit1->Text(), u"next") << "the keys after a click reach the edit";
 }
 
 TEST_F(Form1Test, StandardErrorIsInterleavedInTheSameArea)
@@ -202,14 +339,6 @@ TEST_F(Form1Test, TypingAndEnterSendTheCommand)
     PressEnter(*Form);
     ASSERT_TRUE(WaitForPromptAfter(BytesLine("dir"))) << Dump();
     EXPECT_EQ(Form->Edit1->Text(), u"dir");
-}
-
-// Types Command and Enter, as a person sends it.
-void TypeAndSend(TForm1& Form, const String& Command)
-{
-    PressKey(Form, vkEscape);
-    TypeText(Form, Command);
-    PressEnter(Form);
 }
 
 TEST_F(Form1Test, UpAndDownWalkTheCommandsSentNewestFirstAndEscapeEmptiesTheEdit)
@@ -270,6 +399,7 @@ TEST_F(Form1Test, CtrlCCopiesTheSelectionOfTheEditOrOfTheTextArea)
     ASSERT_TRUE(WaitForPromptAfter(BytesLine("copied"))) << Dump();
     const auto Before = Lines();
 
+    PressKey(*Form, vkEnd);
     PressKey(*Form, vkHome, {ssShift});
     ASSERT_EQ(Form->Edit1->SelLength(), 6);
     PressKey(*Form, 'C', {ssCtrl});

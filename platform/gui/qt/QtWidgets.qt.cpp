@@ -179,6 +179,7 @@ public:
         FWidget->deselect();
         FWidget->setCursorPosition(Position);
     }
+    void SelectAll() override { FWidget->selectAll(); }
 };
 
 class TQtMemo;
@@ -282,6 +283,7 @@ public:
         FWidget->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     }
     void SetReadOnly(bool ReadOnly) override { FWidget->setReadOnly(ReadOnly); }
+    void SetWantTabs(bool WantTabs) override { FWidget->setTabChangesFocus(!WantTabs); }
     void CopyToClipboard() override
     {
         if (SelLength() > 0)

@@ -105,6 +105,8 @@ public:
         SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
     }
 
+    void SelectAll() override { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
 private:
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
     {

@@ -41,6 +41,13 @@ bool NeedsWholeText(UINT Msg)
            (Msg >= WM_CUT && Msg <= WM_UNDO) || Msg == WM_SETTEXT;
 }
 
+bool IsTabKey(const MSG* Message)
+{
+    // The key and its character have the same code.
+    return Message != nullptr && (Message->message == WM_KEYDOWN || Message->message == WM_CHAR) &&
+           Message->wParam == VK_TAB;
+}
+
 class TWin32Memo final : public TWin32Control<TNativeMemo> {
 public:
     explicit TWin32Memo(HWND Parent)
@@ -113,6 +120,8 @@ public:
 
     void SetReadOnly(bool ReadOnly) override { SendMessageW(Handle(), EM_SETREADONLY, ReadOnly, 0); }
 
+    void SetWantTabs(bool WantTabs) override { FWantTabs = WantTabs; }
+
     void CopyToClipboard() override { SendMessageW(Handle(), WM_COPY, 0, 0); }
 
     TTextCells VisibleCells() const override
@@ -157,6 +166,12 @@ private:
                 Memo->FSyncPosted = false;
                 Memo->Sync(true);
                 return 0;
+            }
+            if (Msg == WM_GETDLGCODE && !Memo->FWantTabs && IsTabKey(reinterpret_cast<const MSG*>(LParam))) {
+                // A multi-line edit asks for every key; Tab is left to the
+                // dialog handling, which moves the focus on.
+                const LRESULT Code = CallWindowProcW(Original, Window, Msg, WParam, LParam);
+                return Code & ~static_cast<LRESULT>(DLGC_WANTTAB | DLGC_WANTALLKEYS);
             }
             if (!Memo->FSyncing && (Msg == WM_PAINT || NeedsWholeText(Msg)))
                 Memo->Sync(Msg == WM_PAINT);
@@ -290,6 +305,7 @@ private:
     mutable Integer FSelLength = 0;
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;
+    bool FWantTabs = false;
 };
 
 }  // namespace

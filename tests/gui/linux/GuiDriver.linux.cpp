@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -94,6 +95,17 @@ void PressKey(TForm& Form, Word Key, TShiftState Shift)
         return;
     }
     QTest::keyClick(&FocusedWidget(Form), QtKey, Modifiers);
+}
+
+void ClickButton(TForm& Form, TButton& Button)
+{
+    const QString Caption = QString::fromStdU16String(Button.Caption());
+    for (QPushButton* Widget : FormWindow(Form).findChildren<QPushButton*>())
+        if (Widget->text() == Caption) {
+            QTest::mouseClick(Widget, Qt::LeftButton);
+            return;
+        }
+    throw std::runtime_error("no button of that caption on the form");
 }
 
 String ClipboardText()

@@ -139,18 +139,53 @@ TEST_F(TerminalWindowTest, ClearEmptiesTheTextAreaAsClsDoes)
 {
     ASSERT_TRUE(Start(kBash));
     Type(u"echo before");
-    ASSERT_TRUE(WaitFor("the answer", [&] { return Answered(u"before"); }));
+    ASSERT_TRUE(WaitFor("the answer and the prompt", [&] { return Answered(u"before") && IsPrompt(Lines().back()); }));
+    const String Prompt = Lines().back();
     Type(u"  clear ");
-    // The prompt line the shell was on when the area was cleared, and its
-    // new one, as after cls.
-    ASSERT_TRUE(WaitFor("only prompts", [&] {
-        const auto L = Lines();
-        return L.size() == 2 && IsPrompt(L[0]) && IsPrompt(L[1]);
+    ASSERT_TRUE(WaitFor("a prompt", [&] { return !Lines().empty() && IsPrompt(Lines().back()); }));
+    Type(u"echo after");
+    // One prompt: the line the shell was on when the area was cleared went
+    // with the rest.
+    ASSERT_TRUE(WaitFor("only the answer", [&] {
+        return Lines() == std::vector<String>{Prompt + u"echo after", u"after", Prompt};
     }));
     // A program that clears the screen itself clears the area too.
     Type(u"echo before; printf '\\033[H\\033[2J'; echo after");
     ASSERT_TRUE(WaitFor("what came after the clear", [&] { return Answered(u"after"); }));
     EXPECT_FALSE(Answered(u"before"));
+}
+
+TEST_F(TerminalWindowTest, CtrlLettersReachTheProgramInFrontAtOnce)
+{
+    ASSERT_TRUE(Start(kBash));
+    // bash's search of its history: Ctrl+R, then what is typed is looked for.
+    Type(u"echo found-$((6 * 7))");
+    // Once the shell reads keys itself again (before, the terminal would
+    // take Ctrl+R for its own reprint).
+    ASSERT_TRUE(WaitFor("the answer and the prompt", [&] {
+        return Answered(u"found-42") && IsPrompt(Lines().back()) && Form->ConsoleProcess1->Echo() == teByProgram;
+    }));
+    PressKey(*Form, vkEscape);
+    PressKey(*Form, 'R', {ssCtrl});
+    TypeText(*Form, u"found-");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitFor("the command found and run again", [&] {
+        const auto L = Lines();
+        return std::count(L.begin(), L.end(), u"found-42") == 2;
+    }));
+    // A program reading lines gets the control characters in its line.
+    Type(u"cat -v");
+    ASSERT_TRUE(WaitFor("cat", [&] { return !ChildrenOf(Form->ConsoleProcess1->ProcessInfo().dwProcessId).empty(); }));
+    PressKey(*Form, vkEscape);
+    for (const char Letter : {'X', 'L', 'O', 'T'})
+        PressKey(*Form, Letter, {ssCtrl});
+    PressEnter(*Form);
+    // The terminal's echo, then cat's copy.
+    ASSERT_TRUE(WaitFor("cat's copy", [&] {
+        const auto L = Lines();
+        return std::count_if(L.begin(), L.end(), [](const String& Line) { return Line.ends_with(u"^X^L^O^T"); }) == 2;
+    }));
+    PressKey(*Form, 'D', {ssCtrl});
 }
 
 TEST_F(TerminalWindowTest, TheShellHasAnXtermTerminalAndAPagerThatDoesNotPage)

@@ -70,6 +70,20 @@ void PressKey(TForm& Form, Word Key, TShiftState Shift)
     SetKeyboardState(Saved);
 }
 
+void ClickButton(TForm&, TButton& Button)
+{
+    // Pressed and released in its middle, as the mouse driver queues them;
+    // the button takes the focus on the press, as it does for a real click.
+    const HWND Window = testsupport::win32::ControlWindow(Button);
+    if (!Window)
+        throw std::runtime_error("no window of the button");
+    const RECT Area = testsupport::win32::ChildRect(Window);
+    const LPARAM Middle = MAKELPARAM((Area.right - Area.left) / 2, (Area.bottom - Area.top) / 2);
+    PostMessageW(Window, WM_LBUTTONDOWN, MK_LBUTTON, Middle);
+    PostMessageW(Window, WM_LBUTTONUP, 0, Middle);
+    Application->ProcessMessages();
+}
+
 String ClipboardText()
 {
     String Text;

@@ -100,6 +100,8 @@ public:
     void SetSelStart(Integer Value);
     Integer SelLength() const;
     ///@}
+    /// Selects the whole text: what is typed next replaces it.
+    void SelectAll();
 
     /// Raised for each key pressed while the edit has the focus, before the
     /// edit (or the form, for Enter) acts on it. A handler that sets Key to 0
@@ -183,6 +185,12 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     ///@}
+    ///@{
+    /// Whether Tab types a tab; without it (the default) Tab moves the focus
+    /// on, as in any control that does not take tabs.
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value);
+    ///@}
 
     /// Length of the whole text in the control's own characters (a line break
     /// counts as the backend's line break: 1 on Qt, 2 on Win32).
@@ -214,6 +222,7 @@ private:
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;
     bool FReadOnly = false;
+    bool FWantTabs = false;
 };
 
 }  // namespace cps
