@@ -85,8 +85,8 @@ int main(int argc, char** argv)
     const String Command = Form.Edit1->Text();
     const auto Start = TClock::now();
     Form.Button1->Click();
-    // cmd does not echo the command: the file's first line continues the
-    // prompt line; after the last one comes an empty line and the prompt.
+    // cmd does not echo the command, the window shows it after the prompt;
+    // the file's lines follow, then an empty line and the prompt.
     bool KeyPosted = false;
     bool KeyArrivedDuringFlood = false;
     const bool Complete = WaitFor(
@@ -108,8 +108,8 @@ int main(int argc, char** argv)
         return Fail(Error.empty() ? "the text never became complete" : Error.c_str());
     const Integer Count = Lines.Count();
     const Integer Blank = Lines[Count - 2].empty() ? 1 : 0;
-    if (Count - Before - Blank != File.Lines)
-        return Fail("the line count differs from the file's");
+    if (Lines[Before - 1] != Prompt + Command || Count - Before - Blank - 1 != File.Lines)
+        return Fail("the line count differs from the command's and the file's");
     std::printf("flood %ld MiB: %ld lines, longest loop turn %.0f ms, total %.2f s (%.1f MiB/s), peak memory %.0f MiB, "
                 "key typed during the flood %s\n",
                 Mebibytes, File.Lines, LongestTurn, Total, static_cast<double>(Mebibytes) / Total, PeakMemoryMiB(),
