@@ -107,6 +107,12 @@ void TThread::ThreadMain()
             FFatalException = std::current_exception();
         }
     }
+    // A thread told to stop belongs to something going away (an abandoned
+    // run, a component destroyed), and what its owner starts next usually
+    // starts before this OS thread could take it: kept, it would only wait
+    // beside a fresh one, a thread more than the program runs.
+    if (FTerminated.load())
+        native::EndOsThreadWithCurrentThread();
     const bool FreeSelf = FFreeOnTerminate.load();
     if (FreeSelf) {
         // Nobody waits for a thread that frees itself, so it does not wait

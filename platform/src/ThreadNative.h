@@ -33,6 +33,9 @@ void JoinThread(TNativeThread* Thread);
 // end was handed to the main thread (it touches its record no more).
 void DetachThread(TNativeThread* Thread);
 void NameCurrentThread(const String& Name);
+// Called by a thread before its end is handed on: its OS thread ends with it
+// instead of being kept for a later thread (where the backend keeps them).
+void EndOsThreadWithCurrentThread();
 
 }  // namespace native
 

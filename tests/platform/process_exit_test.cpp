@@ -43,6 +43,7 @@ TEST(ProcessExit, DuplicateHandleKeepsTheExitCodeAfterTheOriginalIsClosed)
         THandle Original = Child.ExtractProcessHandle();
         THandle Copy = 0;
         ASSERT_TRUE(os::DuplicateHandle(Original, Copy, false, false));
+        EXPECT_NE(Copy, Original) << "a duplicate is a handle of its own";
         if (EndsBeforeTheClose) {
             Child.CloseInput();
             ASSERT_EQ(os::WaitForAny(&Original, 1, kInfinite), 0u);

@@ -42,12 +42,6 @@ auto RetryOnInterrupt(TCall&& Call)
 // readable. A counter at its limit is set already. False with errno set on
 // failure.
 bool SetEventDescriptor(int Fd);
-// Called before Fd is closed (CloseHandle): true when Fd is an event, which
-// is then kept open, cleared, for a later CreateManualResetEvent (while
-// fewer than a few are kept); the caller must not close it and reports
-// success.
-bool KeepClosedEvent(int Fd);
-
 // Clears an eventfd (non-blocking): empties its counter; one that is already
 // clear stays so. False with errno set on failure.
 bool ClearEventDescriptor(int Fd);

@@ -83,9 +83,6 @@ bool CloseHandle(THandle Handle)
     // A child's process handle: the process layer reaps the child first.
     if (posix::ReleaseProcessHandle(Fd))
         return true;
-    // An event may be kept for the next one.
-    if (posix::KeepClosedEvent(Fd))
-        return true;
     // EINTR still releases the descriptor on Linux: retrying could close a
     // descriptor another thread has just been given.
     if (close(Fd) != 0 && errno != EINTR) {
@@ -143,13 +140,10 @@ bool DuplicateHandle(THandle Source, THandle& Target, bool, bool CloseSource)
         Target = Source;
         return true;
     }
-    // A child's process handle is shared, not copied.
-    if (!CloseSource && posix::ShareProcessHandle(Fd)) {
-        Target = Source;
-        return true;
-    }
     const int Copy = fcntl(Fd, F_DUPFD_CLOEXEC, 3);
     const int Error = errno;
+    if (Copy >= 0)
+        posix::DuplicatedProcessHandle(Fd, Copy);
     if (CloseSource && !posix::ReleaseProcessHandle(Fd))
         close(Fd);
     if (Copy < 0) {

@@ -1,5 +1,7 @@
 #include "linux/MessageQueue.linux.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -19,8 +21,31 @@ namespace posix {
 TMessageQueue& TMessageQueue::Instance()
 {
     // Never destroyed: worker threads may still post while the program exits.
-    static TMessageQueue* const Queue = new TMessageQueue;
+    static TMessageQueue* const Queue = [] {
+        auto* const Made = new TMessageQueue;
+        pthread_atfork(LockForFork, UnlockAfterFork, RenewInForkedChild);
+        return Made;
+    }();
     return *Queue;
+}
+
+// The lock is held across fork(), so that the child's queue is whole.
+void TMessageQueue::LockForFork() { Instance().FLock.lock(); }
+void TMessageQueue::UnlockAfterFork() { Instance().FLock.unlock(); }
+
+// The forked child's wake descriptor would be the parent's eventfd: a
+// dispatch on either side would clear the other's signal. The child gets an
+// eventfd of its own under the same number, set when messages wait or a
+// poster of the parent had claimed the signal.
+void TMessageQueue::RenewInForkedChild()
+{
+    TMessageQueue& Queue = Instance();
+    const int Own = eventfd(Queue.FSignalled ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (Own >= 0 && Own != Queue.FWakeFd) {
+        dup3(Own, Queue.FWakeFd, O_CLOEXEC);
+        close(Own);
+    }
+    Queue.FLock.unlock();
 }
 
 TMessageQueue::TMessageQueue()

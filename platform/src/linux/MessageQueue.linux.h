@@ -43,6 +43,9 @@ private:
     };
 
     void ClearSignalLocked();
+    static void LockForFork();
+    static void UnlockAfterFork();
+    static void RenewInForkedChild();
 
     std::mutex FLock;
     std::deque<TPosted> FPosted;

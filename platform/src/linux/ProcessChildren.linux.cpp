@@ -42,13 +42,8 @@ struct TOrphan {
 // collects children itself; waitid then reports ECHILD.
 struct TChildren {
     std::mutex Lock;
-    // The pidfds StartProcess returned, still open, each with its child and
-    // the number of handles it stands for: a duplicate shares the descriptor.
-    struct THandleEntry {
-        pid_t Pid;
-        int Holders = 1;
-    };
-    std::unordered_map<int, THandleEntry> Handles;
+    // The pidfds StartProcess returned, and their duplicates, still open.
+    std::unordered_map<int, pid_t> Handles;
     // Every child not yet reaped.
     struct TLive {
         int OpenHandles = 0;
@@ -61,10 +56,39 @@ struct TChildren {
     bool ReaperRunning = false;
 };
 
+TChildren& Children();
+
+// The lock is held across fork(), so that the child's registry is whole.
+void LockChildrenForFork() { Children().Lock.lock(); }
+void UnlockChildrenAfterFork() { Children().Lock.unlock(); }
+
+// A forked child has no children yet: the parent's are not its own (it can
+// neither wait for them nor reap them), the reaper is not in it, and the
+// orphans' descriptors and the reaper's eventfd are copies of the parent's.
+// Its copies of the parent's process handles are plain descriptors now.
+void ForgetChildrenInForkedChild()
+{
+    TChildren& C = Children();
+    for (const TOrphan& Orphan : C.Orphans)
+        close(Orphan.Fd);
+    C.Orphans.clear();
+    C.Handles.clear();
+    C.Live.clear();
+    if (C.WakeFd >= 0)
+        close(C.WakeFd);
+    C.WakeFd = -1;
+    C.ReaperRunning = false;
+    C.Lock.unlock();
+}
+
 // Never destroyed: the reaper thread uses it until the process ends.
 TChildren& Children()
 {
-    static TChildren* const Instance = new TChildren;
+    static TChildren* const Instance = [] {
+        auto* const Made = new TChildren;
+        pthread_atfork(LockChildrenForFork, UnlockChildrenAfterFork, ForgetChildrenInForkedChild);
+        return Made;
+    }();
     return *Instance;
 }
 
@@ -183,20 +207,19 @@ void RegisterChild(int ProcessFd, pid_t Pid)
 {
     TChildren& C = Children();
     std::lock_guard<std::mutex> Guard(C.Lock);
-    C.Handles[ProcessFd] = TChildren::THandleEntry{Pid};
+    C.Handles[ProcessFd] = Pid;
     C.Live[Pid] = TChildren::TLive{1, std::nullopt};
 }
 
-bool ShareProcessHandle(int Handle)
+void DuplicatedProcessHandle(int Source, int Copy)
 {
     TChildren& C = Children();
     std::lock_guard<std::mutex> Guard(C.Lock);
-    const auto It = C.Handles.find(Handle);
+    const auto It = C.Handles.find(Source);
     if (It == C.Handles.end())
-        return false;
-    ++It->second.Holders;
-    ++C.Live[It->second.Pid].OpenHandles;
-    return true;
+        return;
+    C.Handles[Copy] = It->second;
+    ++C.Live[It->second].OpenHandles;
 }
 
 std::optional<pid_t> ProcessFdPid(int ProcessFd)
@@ -206,7 +229,7 @@ std::optional<pid_t> ProcessFdPid(int ProcessFd)
         std::lock_guard<std::mutex> Guard(C.Lock);
         const auto It = C.Handles.find(ProcessFd);
         if (It != C.Handles.end())
-            return It->second.Pid;
+            return It->second;
     }
     return PidFromFdInfo(ProcessFd);
 }
@@ -253,16 +276,11 @@ bool ReleaseProcessHandle(int Handle)
     const auto It = C.Handles.find(Handle);
     if (It == C.Handles.end())
         return false;
-    const pid_t Pid = It->second.Pid;
-    const auto Child = C.Live.find(Pid);
-    if (Child != C.Live.end())
-        --Child->second.OpenHandles;
-    // Another holder of the descriptor still has it: it stays open.
-    if (--It->second.Holders > 0)
-        return true;
+    const pid_t Pid = It->second;
     C.Handles.erase(It);
     // Another handle of the child is still open: it keeps the child.
-    if (Child != C.Live.end() && Child->second.OpenHandles > 0)
+    const auto Child = C.Live.find(Pid);
+    if (Child != C.Live.end() && --Child->second.OpenHandles > 0)
         return false;
     if (TryReap(C, Handle, Pid))
         return false;

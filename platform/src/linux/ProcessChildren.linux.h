@@ -34,19 +34,15 @@ bool RecordTerminateCode(pid_t Pid, Cardinal Code);
 void ForgetTerminateCode(pid_t Pid);
 std::optional<Cardinal> TerminateCode(pid_t Pid);
 
-// Called by DuplicateHandle: when Handle is a child's handle, the duplicate
-// is Handle itself, which then stands for one handle more (closed once each
-// of them is), and true is returned; false for any other descriptor. A
-// descriptor per duplicate would cost two system calls and change nothing:
-// all of them would name the same child.
-bool ShareProcessHandle(int Handle);
+// Called by DuplicateHandle once Copy is a duplicate of Source: when Source is
+// a child's handle, so is Copy, and the child stays until both are closed.
+void DuplicatedProcessHandle(int Source, int Copy);
 // Called before Handle is closed (CloseHandle, DuplicateHandle's CloseSource).
 // When Handle is the last open handle of a child started by StartProcess, the
 // child is reaped now if it has ended, otherwise handed to the reaper thread,
-// which reaps it when it ends. Returns true when Handle still stands for
-// another handle (ShareProcessHandle), or when the reaper had to keep Handle
-// itself (no descriptor was left for a copy): the caller must then not close
-// it, and reports success.
+// which reaps it when it ends. Returns true when the reaper had to keep
+// Handle itself (no descriptor was left for a copy): the caller must then not
+// close it, and reports success.
 bool ReleaseProcessHandle(int Handle);
 
 // A pidfd of process Pid, close-on-exec and above the standard descriptors;

@@ -6,8 +6,13 @@
 // id and end are the start's. Priorities are nice values relative to the one
 // the pthread started with (its first creator's): tpLower is one step nicer;
 // each thread sets its own start priority, so that its creator never waits
-// for it, and a pthread that already has it makes no call. SIGPIPE stays
-// blocked in them (SigPipe.linux.h).
+// for it, and a pthread that already has it makes no call. A waiting pthread
+// runs only a thread whose priority it can take: without the privilege to
+// lower a nice value, one made nicer by its last thread does not run one that
+// asks for less (a fresh pthread does). A forked child has none of the
+// waiting pthreads, so it forgets them (pthread_atfork). SIGPIPE stays
+// blocked in them (SigPipe.linux.h). A thread told to stop ends its pthread
+// (EndOsThreadWithCurrentThread).
 #include "ThreadNative.h"
 
 #include <linux/futex.h>
@@ -62,6 +67,7 @@ struct TWorker {
     std::atomic<pid_t> Tid{0};
     std::atomic<int> Nice{0};  // the nice value it has now
     bool Named = false;        // worker only: a thread named it
+    bool Kept = true;          // worker only: it waits for another thread after this one
     char StartName[16] = {};   // the name it started with
 };
 
@@ -83,16 +89,31 @@ namespace {
 thread_local const TNativeThread* CurrentThread = nullptr;
 
 // Workers waiting for a thread; never destroyed, as they outlive main.
-std::mutex& IdleLock()
+struct TIdleWorkers {
+    std::mutex Lock;
+    std::vector<std::shared_ptr<TWorker>> Workers;  // under Lock
+};
+
+TIdleWorkers& Idle();
+
+// The lock is held across fork(), so that the child's list is whole. Only the
+// forking thread goes on in the child: the workers listed are not there.
+void LockIdleForFork() { Idle().Lock.lock(); }
+void UnlockIdleAfterFork() { Idle().Lock.unlock(); }
+void ForgetIdleInForkedChild()
 {
-    static auto* const Lock = new std::mutex;
-    return *Lock;
+    Idle().Lock.unlock();
+    Idle().Workers.clear();
 }
 
-std::vector<std::shared_ptr<TWorker>>& IdleWorkers()
+TIdleWorkers& Idle()
 {
-    static auto* const Idle = new std::vector<std::shared_ptr<TWorker>>;
-    return *Idle;
+    static TIdleWorkers* const Instance = [] {
+        auto* const Made = new TIdleWorkers;
+        pthread_atfork(LockIdleForFork, UnlockIdleAfterFork, ForgetIdleInForkedChild);
+        return Made;
+    }();
+    return *Instance;
 }
 
 int NiceFor(int Base, TThreadPriority Priority)
@@ -172,22 +193,22 @@ bool TakeHandedThread(TWorker& Worker, TNativeThread*& Thread, std::chrono::stea
 TNativeThread* WaitForNextThread(const std::shared_ptr<TWorker>& Worker)
 {
     {
-        std::lock_guard Lock(IdleLock());
-        auto& Idle = IdleWorkers();
-        if (Idle.size() >= kMaxIdle)
+        std::lock_guard Lock(Idle().Lock);
+        auto& Workers = Idle().Workers;
+        if (Workers.size() >= kMaxIdle)
             return nullptr;
-        Idle.push_back(Worker);
+        Workers.push_back(Worker);
     }
     TNativeThread* Thread = nullptr;
     if (TakeHandedThread(*Worker, Thread, std::chrono::steady_clock::now() + kIdleTime))
         return Thread;
     // Whoever took it from the list hands it a thread; otherwise it ends.
     {
-        std::lock_guard IdleGuard(IdleLock());
-        auto& Idle = IdleWorkers();
-        const auto Found = std::find(Idle.begin(), Idle.end(), Worker);
-        if (Found != Idle.end()) {
-            Idle.erase(Found);
+        std::lock_guard IdleGuard(Idle().Lock);
+        auto& Workers = Idle().Workers;
+        const auto Found = std::find(Workers.begin(), Workers.end(), Worker);
+        if (Found != Workers.end()) {
+            Workers.erase(Found);
             return nullptr;
         }
     }
@@ -214,21 +235,9 @@ void* WorkerStart(void* Arg)
     TNativeThread* Thread = std::exchange(Worker->Next, nullptr);
     while (Thread) {
         RunThread(*Worker, Thread);
-        Thread = WaitForNextThread(Worker);
+        Thread = std::exchange(Worker->Kept, true) ? WaitForNextThread(Worker) : nullptr;
     }
     return nullptr;
-}
-
-// A waiting worker, taken off the list; none when none waits.
-std::shared_ptr<TWorker> TakeIdleWorker()
-{
-    std::lock_guard Lock(IdleLock());
-    auto& Idle = IdleWorkers();
-    if (Idle.empty())
-        return nullptr;
-    std::shared_ptr<TWorker> Worker = std::move(Idle.back());
-    Idle.pop_back();
-    return Worker;
 }
 
 pid_t WorkerTid(TWorker& Worker)
@@ -237,6 +246,49 @@ pid_t WorkerTid(TWorker& Worker)
     while ((Tid = Worker.Tid.load()) == 0)
         Worker.Tid.wait(0);
     return Tid;
+}
+
+// Hands Thread to a waiting worker, which runs it; none ends the worker.
+void HandOver(TWorker& Worker, TNativeThread* Thread)
+{
+    Worker.Next = Thread;
+    Worker.Handed.store(kHanded, std::memory_order_release);
+    WakeSleeper(Worker.Handed);
+}
+
+// A waiting worker that can run a thread of Priority, taken off the list;
+// none when none can.
+std::shared_ptr<TWorker> TakeIdleWorker(TThreadPriority Priority)
+{
+    std::shared_ptr<TWorker> Nicer;
+    {
+        std::lock_guard Lock(Idle().Lock);
+        auto& Workers = Idle().Workers;
+        if (Workers.empty())
+            return nullptr;
+        // Any process may make its threads nicer: a worker at or below the
+        // nice value asked for sets it itself.
+        for (auto It = Workers.rbegin(); It != Workers.rend(); ++It) {
+            TWorker& Worker = **It;
+            if (Worker.Nice.load() <= NiceFor(Worker.BaseNice, Priority)) {
+                std::shared_ptr<TWorker> Found = std::move(*It);
+                Workers.erase(std::next(It).base());
+                return Found;
+            }
+        }
+        Nicer = std::move(Workers.back());
+        Workers.pop_back();
+    }
+    // Lowering its nice value takes a privilege (CAP_SYS_NICE or
+    // RLIMIT_NICE). Where it is refused the worker ends, and a fresh pthread,
+    // which starts at its creator's value, runs the thread.
+    const int Wanted = NiceFor(Nicer->BaseNice, Priority);
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(WorkerTid(*Nicer)), Wanted) == 0) {
+        Nicer->Nice.store(Wanted);
+        return Nicer;
+    }
+    HandOver(*Nicer, nullptr);
+    return nullptr;
 }
 
 }  // namespace
@@ -250,15 +302,13 @@ void StartThread(TNativeThread* Thread, TThreadEntry Entry, void* Arg, TThreadPr
     Thread->Entry = Entry;
     Thread->Arg = Arg;
     Thread->Priority.store(Priority);
-    if (std::shared_ptr<TWorker> Worker = TakeIdleWorker()) {
+    if (std::shared_ptr<TWorker> Worker = TakeIdleWorker(Priority)) {
         {
             std::lock_guard Lock(Worker->Lock);
             Thread->Number = ++Worker->Given;
         }
         Thread->Worker = Worker;
-        Worker->Next = Thread;
-        Worker->Handed.store(kHanded, std::memory_order_release);
-        WakeSleeper(Worker->Handed);
+        HandOver(*Worker, Thread);
         return;
     }
     auto Worker = std::make_shared<TWorker>();
@@ -313,6 +363,12 @@ void DetachThread(TNativeThread* Thread)
 {
     // Called by the thread itself: its worker touches the record no more.
     delete Thread;
+}
+
+void EndOsThreadWithCurrentThread()
+{
+    if (CurrentThread)
+        CurrentThread->Worker->Kept = false;
 }
 
 void NameCurrentThread(const String& Name)

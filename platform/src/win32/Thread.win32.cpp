@@ -96,6 +96,11 @@ void DetachThread(TNativeThread* Thread)
     delete Thread;
 }
 
+void EndOsThreadWithCurrentThread()
+{
+    // Every OS thread ends with its thread here.
+}
+
 void NameCurrentThread(const String& Name)
 {
     // SetThreadDescription came with Windows 10 1607; older systems (and some

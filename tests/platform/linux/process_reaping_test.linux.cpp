@@ -1,5 +1,6 @@
 // Children whose handles are closed are reaped by the platform layer: no
-// zombie is left behind, and no SIGCHLD handler is needed for it.
+// zombie is left behind, and no SIGCHLD handler is needed for it; also not in
+// a forked child of a program that had its own children reaped so.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 
 #include "support/TestChild.h"
 #include "support/Wait.h"
+#include "support/linux/ForkedCopy.h"
 
 using namespace cps;
 
@@ -132,6 +134,32 @@ TEST(ProcessReapingPosix, OtherChildrenOfTheProgramAreLeftAlone)
     ASSERT_EQ(waitpid(Own, &Status, 0), Own);
     EXPECT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 5);
+}
+
+TEST(ProcessReapingPosix, AForkedChildReapsItsOwnChildren)
+{
+    // The parent's reaper waits for a child of the parent when the fork comes.
+    os::PROCESS_INFORMATION Info{};
+    ASSERT_TRUE(StartChild({u"sleep"}, Info));
+    const auto Sleeper = static_cast<pid_t>(Info.dwProcessId);
+    ASSERT_TRUE(CloseAndClear(Info.hProcess));
+    testsupport::TForkedCopy Copy([] {
+        // A child of its own, whose handle is closed while it runs.
+        os::PROCESS_INFORMATION Own{};
+        if (!StartChild({u"sleep"}, Own))
+            return 10;
+        const auto Pid = static_cast<pid_t>(Own.dwProcessId);
+        if (!CloseAndClear(Own.hProcess) || kill(Pid, SIGKILL) != 0)
+            return 11;
+        return testsupport::WaitUntil("the forked child's child reaped", [] { return CountChildren().Total == 0; })
+                   ? 0
+                   : 12;
+    });
+    ASSERT_TRUE(Copy.Started());
+    const int CopyEnd = Copy.Wait();
+    kill(Sleeper, SIGKILL);
+    EXPECT_NE(CopyEnd, 12) << "the forked child's own child was left a zombie";
+    EXPECT_EQ(CopyEnd, 0) << testsupport::DescribeCopyEnd(CopyEnd);
 }
 
 }  // namespace
