@@ -1,9 +1,12 @@
 #include "Component.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <platform/Application.h>
 #include <platform/Text.h>
+
+#include "support/ProcessResources.h"
 
 using namespace cps;
 
@@ -58,6 +61,49 @@ bool TComponentStarts::Start(double& RunSeconds)
     if (!PumpUntil(FEnded))
         return false;
     return FLines == (FRedirect && FKind == ckOneLine ? 1 : 0) && FExitCode == 0;
+}
+
+TComponentAbandons::TComponentAbandons(bool Destroy) : FDestroy(Destroy)
+{
+    // What one run leaves running (the reaper, waiting workers) is the base.
+    RunAndAbandon();
+    FBaseThreads = testsupport::OwnThreadCount();
+}
+
+bool TComponentAbandons::RunAndAbandon()
+{
+    if (!FProcess || FDestroy) {
+        FProcess = std::make_unique<TConsoleProcess>(nullptr);
+        FProcess->SetCommandLine(ChildCommandLine(ckFlood));
+        FProcess->SetConsoleOptions({coOwnerData, coRedirect});
+        FProcess->SetOnRead([this](TObject*, const String&, bool) { FSeen = true; });
+    }
+    FSeen = false;
+    try {
+        FProcess->Run();
+    } catch (...) {
+        return false;
+    }
+    if (!PumpUntil(FSeen))
+        return false;
+    if (FDestroy)
+        FProcess.reset();
+    else
+        FProcess->StopWaiting();
+    return true;
+}
+
+bool TComponentAbandons::Abandon()
+{
+    if (!RunAndAbandon())
+        return false;
+    const auto Until = Clock::now() + kDeadline;
+    while (testsupport::OwnThreadCount() > FBaseThreads) {
+        if (Clock::now() >= Until)
+            return false;
+        Application->HandleMessage(std::min(Until, Clock::now() + std::chrono::milliseconds(1)));
+    }
+    return true;
 }
 
 TComponentEcho::TComponentEcho()

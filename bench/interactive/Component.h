@@ -28,6 +28,24 @@ private:
     bool FEnded = false;
 };
 
+// Runs abandoned during a flood, one after another: each run of the flooding
+// child is abandoned at its first line event, by StopWaiting or by destroying
+// the component, and is done once this process has no more threads than
+// before the first (its workers have ended or wait for the next run).
+class TComponentAbandons {
+public:
+    explicit TComponentAbandons(bool Destroy);
+    // One run; false when it failed, or its threads outlived the deadline.
+    bool Abandon();
+
+private:
+    bool RunAndAbandon();
+    std::unique_ptr<cps::TConsoleProcess> FProcess;
+    bool FDestroy;
+    bool FSeen = false;
+    std::size_t FBaseThreads = 0;
+};
+
 // The echoing child run by the component: a line written with Write comes
 // back as a line event.
 class TComponentEcho {

@@ -11,8 +11,9 @@
 namespace interactive {
 
 // The children of the benchmark: one that ends at once, one that prints one
-// 32-byte line (31 characters and LF) and ends, one that echoes its input.
-enum TChildKind { ckTrue, ckOneLine, ckEcho };
+// 32-byte line (31 characters and LF) and ends, one that echoes its input,
+// one that writes lines until its output breaks (for the component only).
+enum TChildKind { ckTrue, ckOneLine, ckEcho, ckFlood };
 constexpr std::size_t kLineBytes = 32;
 
 // The command line of the child, for the component.

@@ -6,12 +6,15 @@
 // and the component in turn, so that a change in the machine's load moves
 // both; ratios are taken within a round and the figures are medians over the
 // rounds. System calls are counted in a traced run of their own (where the
-// system offers a count), since tracing slows everything down.
+// system offers a count), since tracing slows everything down. Last, how
+// many runs of a flooding child a second can be abandoned at their first line
+// (StopWaiting, or destroying the component), each until this process's
+// thread count is back where it was.
 //
-//   cps_interactive [--rounds N] [--starts N] [--trips N] [--smoke]
+//   cps_interactive [--rounds N] [--starts N] [--trips N] [--abandons N] [--smoke]
 //
-// The children: `true`, one that prints one 32-byte line (`echo`), and `cat`
-// natively; the test child's exit, out and echo modes on Windows. The exit
+// The children: `true`, one that prints one 32-byte line (`echo`), `cat` and
+// `yes` natively; the test child's exit, raw, echo and lines modes on Windows. The exit
 // code is 1 when a start or a round trip failed, not when a goal is missed.
 #include <algorithm>
 #include <chrono>
@@ -40,6 +43,7 @@ struct TOptions {
     int Trips = 2000;
     int CountedStarts = 20;
     int CountedTrips = 200;
+    int Abandons = 200;
 };
 
 double Percentile(std::vector<double> Values, double Fraction)
@@ -175,15 +179,18 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
         const std::string Arg = argv[I];
         const bool HasValue = I + 1 < argc;
         if (Arg == "--smoke") {
-            Options = TOptions{1, 5, 20, 3, 10};
+            Options = TOptions{1, 5, 20, 3, 10, 5};
         } else if (Arg == "--rounds" && HasValue) {
             Options.Rounds = std::max(1, std::atoi(argv[++I]));
         } else if (Arg == "--starts" && HasValue) {
             Options.Starts = std::max(1, std::atoi(argv[++I]));
         } else if (Arg == "--trips" && HasValue) {
             Options.Trips = std::max(1, std::atoi(argv[++I]));
+        } else if (Arg == "--abandons" && HasValue) {
+            Options.Abandons = std::max(1, std::atoi(argv[++I]));
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--starts N] [--trips N] [--smoke]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--starts N] [--trips N] [--abandons N] [--smoke]\n",
+                         argv[0]);
             return false;
         }
     }
@@ -210,6 +217,9 @@ int main(int argc, char** argv)
     constexpr int kTripKinds = 3;
     std::vector<double> TripP50[kTripKinds], TripP99[kTripKinds], TripSwitches[kTripKinds];
     std::vector<double> TripP99Ratio, LimitP99Ratio, ComponentToLimitP99Ratio;
+    // Abandoned floods: by StopWaiting, by destroying the component.
+    const char* const kAbandonNames[] = {"StopWaiting", "destroying the component"};
+    std::vector<double> AbandonRate[2];
     bool Failed = false;
 
     for (int Round = 0; Round < Options.Rounds; ++Round) {
@@ -263,6 +273,16 @@ int main(int argc, char** argv)
                 ComponentToLimitP99Ratio.push_back(TripP99[2].back() / TripP99[1].back());
             }
         }
+        for (int Destroy = 0; Destroy < 2; ++Destroy) {
+            TComponentAbandons Abandons(Destroy == 1);
+            const TSeries Series = Measure(Options.Abandons, [&](double&) { return Abandons.Abandon(); });
+            if (Series.Failed) {
+                std::fprintf(stderr, "abandoning a flood by %s failed\n", kAbandonNames[Destroy]);
+                Failed = true;
+                continue;
+            }
+            AbandonRate[Destroy].push_back(Series.PerSecond);
+        }
         std::fprintf(stderr, "round %d of %d done\n", Round + 1, Options.Rounds);
     }
 
@@ -303,6 +323,13 @@ int main(int argc, char** argv)
                 "(the thread-roles loop: a reader thread hands the bytes to the writer through an eventfd, an event\n"
                 "on Windows; what a design with a separate read thread allows at best)\n",
                 Format("%.2f", Median(LimitP99Ratio)).c_str(), Format("%.2f", Median(ComponentToLimitP99Ratio)).c_str());
+
+    std::printf("\nAbandoned floods: runs of a flooding child abandoned at their first line, each until the\n"
+                "thread count is back at its count before; medians of %d rounds of %d\n\n",
+                Options.Rounds, Options.Abandons);
+    std::printf("%-38s %9s\n", "abandoned by", "runs/s");
+    for (int Destroy = 0; Destroy < 2; ++Destroy)
+        std::printf("%-38s %9s\n", kAbandonNames[Destroy], Format("%.0f", Median(AbandonRate[Destroy])).c_str());
 
     PrintGoals({
         {"starts/s, one-line child, redirected: component / plain >= 0.9", Median(RateRatio[2]), 0.9, false},

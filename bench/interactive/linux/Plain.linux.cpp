@@ -168,6 +168,7 @@ cps::String ChildCommandLine(TChildKind Kind)
     switch (Kind) {
     case ckTrue: return u"true";
     case ckOneLine: return u"echo " + cps::String(kLine, kLine + sizeof kLine - 1);
+    case ckFlood: return u"yes " + cps::String(kLine, kLine + sizeof kLine - 1);
     default: return u"cat";
     }
 }

@@ -166,6 +166,7 @@ cps::String ChildCommandLine(TChildKind Kind)
     case ckTrue: return testsupport::ChildCommandLine({u"exit", u"0"});
     case ckOneLine:
         return testsupport::ChildCommandLine({u"raw", u"6162636465666768696a6b6c6d6e6f707172737475767778797a30313233340a"});
+    case ckFlood: return testsupport::ChildCommandLine({u"lines", u"4000000000", u"32"});
     default: return testsupport::ChildCommandLine({u"echo"});
     }
 }
