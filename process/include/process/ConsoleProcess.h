@@ -8,6 +8,11 @@
 /// Everything public belongs to the main thread: events are raised there, from
 /// the component's notification window, while the application's queue is
 /// pumped.
+///
+/// A program that forks (Linux) may make and run components in the forked
+/// child as in any program; a component that was running at the fork is the
+/// parent's: the child neither uses nor destroys its copy of it (its threads
+/// are not in the child, and its pipes and events are the parent's too).
 #pragma once
 
 #include <exception>
