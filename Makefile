@@ -3,13 +3,14 @@
 #   make run    install what is missing, build for Linux, open the console window
 #   make run-windows  the same for the 32-bit Windows program under Wine
 #   make docs   the API reference (Doxygen) in build/linux/docs/html
+#   make package  the Linux and Windows packages in build/packages
 # Knobs: PRESETS="linux win32" limits `make test` to those presets;
 #        CTEST_ARGS="-R Pipe" passes arguments to ctest.
 
 PRESETS ?=
 CTEST_ARGS ?=
 
-.PHONY: all build test run run-windows docs setup clean
+.PHONY: all build test run run-windows docs package setup clean
 
 all: build
 
@@ -30,6 +31,9 @@ run-windows: setup
 
 docs: setup
 	@scripts/build linux docs
+
+package: setup
+	@scripts/package
 
 clean:
 	rm -rf build

@@ -2,8 +2,13 @@
 // is watched by a socket notifier, so the loop sleeps until a message or a
 // window event arrives; each turn handles the queue for a bounded time only,
 // so that a flood of messages leaves the windows responsive.
+//
+// The program's icon, shown by every window, is the set of PNG images among
+// the program's Qt resources under :/program-icon/, one per size.
 #include <QApplication>
+#include <QDirIterator>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -46,6 +51,16 @@ void HandleQueue()
     AfterQueueTurn();
 }
 
+void SetProgramIcon()
+{
+    QIcon Icon;
+    QDirIterator Images(QStringLiteral(":/program-icon"), {QStringLiteral("*.png")}, QDir::Files);
+    while (Images.hasNext())
+        Icon.addFile(Images.next());
+    if (!Icon.isNull())
+        QApplication::setWindowIcon(Icon);
+}
+
 }  // namespace
 
 void InitializeWindowSystem()
@@ -59,6 +74,7 @@ void InitializeWindowSystem()
         static char* Argv[] = {Name, nullptr};
         System.App = new QApplication(Argc, Argv);
     }
+    SetProgramIcon();
     // The fonts the forms name, with metric-compatible ones where they are
     // not installed.
     QFont::insertSubstitutions(QStringLiteral("Courier New"),

@@ -6,6 +6,9 @@
 // keyboard messages through IsDialogMessage: Tab and Shift+Tab move the
 // focus in tab order, and Enter that the focused control does not use
 // arrives here as IDOK, which presses the form's default button.
+//
+// A form shows the program's own icon, its icon resource 1, where it has one
+// (the system's application icon otherwise), in the frame and the task bar.
 #include <algorithm>
 
 #include <platform/Errors.h>
@@ -22,6 +25,18 @@ namespace {
 constexpr wchar_t kFormClassName[] = L"CpsForm";
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+// The resource id of a program's main icon, as resource compilers and the
+// shell take the first icon for it.
+constexpr WORD kProgramIconId = 1;
+
+// The program's icon at the size the system shows as Metric, or null when
+// the program has none. Shared: loaded once, never destroyed.
+HICON ProgramIcon(int WidthMetric, int HeightMetric)
+{
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
+                                         GetSystemMetrics(WidthMetric), GetSystemMetrics(HeightMetric),
+                                         LR_DEFAULTCOLOR | LR_SHARED));
+}
 
 void RegisterFormClass(WNDPROC WindowProc)
 {
@@ -31,7 +46,10 @@ void RegisterFormClass(WNDPROC WindowProc)
         Class.lpfnWndProc = WindowProc;
         Class.hInstance = GetModuleHandleW(nullptr);
         Class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        Class.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        Class.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+        if (Class.hIcon == nullptr)
+            Class.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        Class.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
         Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         Class.lpszClassName = kFormClassName;
         if (!RegisterClassExW(&Class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
@@ -47,6 +65,11 @@ public:
     {
         RegisterFormClass(Thunk);
         CreateHandle(kFormExStyle, kFormClassName, kFormStyle, nullptr, this);
+        // Set on the window too, so that it reports the icon it shows.
+        if (const HICON Big = ProgramIcon(SM_CXICON, SM_CYICON))
+            SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Big));
+        if (const HICON Small = ProgramIcon(SM_CXSMICON, SM_CYSMICON))
+            SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Small));
         FCreated = true;
     }
 

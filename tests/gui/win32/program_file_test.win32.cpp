@@ -1,10 +1,13 @@
 // The Windows program file itself: a GUI-subsystem executable that carries
-// its application manifest.
+// its application manifest, its icon and its version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include <process/Version.h>
 
 namespace {
 
@@ -58,6 +61,67 @@ TEST_F(ProgramFileTest, CarriesTheApplicationManifest)
              R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>)",
          })
         EXPECT_NE(Manifest.find(Expected), std::string::npos) << Expected << "\nin:\n" << Manifest;
+}
+
+// The icon group the shell and the window show: every size from 16 to 256
+// pixels, 32 bits deep.
+TEST_F(ProgramFileTest, CarriesTheProgramIconInEverySize)
+{
+#pragma pack(push, 2)
+    struct TGroupEntry {
+        BYTE Width;  // 0: 256
+        BYTE Height;
+        BYTE ColorCount;
+        BYTE Reserved;
+        WORD Planes;
+        WORD BitCount;
+        DWORD BytesInRes;
+        WORD Id;
+    };
+    struct TGroupHeader {
+        WORD Reserved;
+        WORD Type;
+        WORD Count;
+    };
+#pragma pack(pop)
+    const HRSRC Resource = FindResourceW(Module, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
+    ASSERT_NE(Resource, nullptr) << "no icon group resource 1";
+    const HGLOBAL Loaded = LoadResource(Module, Resource);
+    ASSERT_NE(Loaded, nullptr);
+    const auto* Header = static_cast<const TGroupHeader*>(LockResource(Loaded));
+    ASSERT_GE(SizeofResource(Module, Resource), sizeof(TGroupHeader));
+    ASSERT_EQ(Header->Type, 1);
+    const auto* Entries = reinterpret_cast<const TGroupEntry*>(Header + 1);
+    std::vector<int> Sizes;
+    for (WORD I = 0; I < Header->Count; ++I) {
+        Sizes.push_back(Entries[I].Width == 0 ? 256 : Entries[I].Width);
+        EXPECT_EQ(Entries[I].BitCount, 32) << "entry " << I;
+    }
+    EXPECT_EQ(Sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
+// The version resource says what --version says.
+TEST_F(ProgramFileTest, CarriesTheVersion)
+{
+    const HRSRC Resource = FindResourceW(Module, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_VERSION));
+    ASSERT_NE(Resource, nullptr) << "no version resource 1";
+    const HGLOBAL Loaded = LoadResource(Module, Resource);
+    ASSERT_NE(Loaded, nullptr);
+    const auto* Data = static_cast<const BYTE*>(LockResource(Loaded));
+    const DWORD Size = SizeofResource(Module, Resource);
+    // VS_FIXEDFILEINFO follows the key "VS_VERSION_INFO"; find it by its signature.
+    const VS_FIXEDFILEINFO* Fixed = nullptr;
+    for (DWORD Offset = 0; Offset + sizeof(VS_FIXEDFILEINFO) <= Size; Offset += 4) {
+        const auto* Candidate = reinterpret_cast<const VS_FIXEDFILEINFO*>(Data + Offset);
+        if (Candidate->dwSignature == 0xFEEF04BD) {
+            Fixed = Candidate;
+            break;
+        }
+    }
+    ASSERT_NE(Fixed, nullptr) << "no fixed file information";
+    EXPECT_EQ(HIWORD(Fixed->dwFileVersionMS), CONSOLEPROCESS_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(Fixed->dwFileVersionMS), CONSOLEPROCESS_VERSION_MINOR);
+    EXPECT_EQ(HIWORD(Fixed->dwFileVersionLS), CONSOLEPROCESS_VERSION_PATCH);
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ public:
 
     /// Starts the window system (also done by the first form) and installs the
     /// default exception handler unless Application->OnException is set.
+    /// Forms show the program's icon: on Windows its icon resource 1, on
+    /// Linux the PNG images among its Qt resources under :/program-icon/.
     void Initialize();
     /// The main form owns the taskbar button (Windows); Linux windows always do.
     bool MainFormOnTaskBar = false;

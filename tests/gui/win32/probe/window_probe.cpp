@@ -7,6 +7,12 @@
 //     probe's own) has a text area that ends with a prompt (a last line ending
 //     in '>'), then prints the window's frame as "X Y WIDTH HEIGHT" and exits
 //     0; exits 1 if that does not happen in time.
+//   window_probe close-shown SECONDS
+//     waits the same way on the probe's desktop, then says whether the
+//     window has an icon of its program ("icon", "no icon", or "icon not
+//     told" where the system does not answer that across processes), asks
+//     the window to close (as its close button does) and exits 0 unless it
+//     had no icon or no window showed the prompt in time.
 #include <windows.h>
 
 #include <cstdio>
@@ -72,7 +78,8 @@ bool EndsWithPrompt(std::wstring Text)
     return !Text.empty() && Text.back() == L'>';
 }
 
-int WaitPrompt(DWORD Seconds, const wchar_t* DesktopName)
+// Waits until a console window shows the prompt; false after Seconds.
+bool FindPromptWindow(DWORD Seconds, const wchar_t* DesktopName, TFound& Result)
 {
     HDESK Desktop = nullptr;
     const ULONGLONG Deadline = GetTickCount64() + Seconds * 1000ULL;
@@ -87,20 +94,58 @@ int WaitPrompt(DWORD Seconds, const wchar_t* DesktopName)
             EnumWindows(FindForm, reinterpret_cast<LPARAM>(&Found));
         std::wstring Text;
         if (Found.Memo && ReadText(Found.Memo, Text) && EndsWithPrompt(Text)) {
-            RECT Frame;
-            GetWindowRect(Found.Form, &Frame);
-            std::printf("%ld %ld %ld %ld\n", Frame.left, Frame.top, Frame.right - Frame.left,
-                        Frame.bottom - Frame.top);
-            return 0;
+            Result = Found;
+            return true;
         }
         if (GetTickCount64() >= Deadline) {
             std::fprintf(stderr, "window_probe: no console window showed a prompt within %lu s\n",
                          static_cast<unsigned long>(Seconds));
-            return 1;
+            return false;
         }
         // Another process's window sends no events here: look again shortly.
         Sleep(100);
     }
+}
+
+int WaitPrompt(DWORD Seconds, const wchar_t* DesktopName)
+{
+    TFound Found;
+    if (!FindPromptWindow(Seconds, DesktopName, Found))
+        return 1;
+    RECT Frame;
+    GetWindowRect(Found.Form, &Frame);
+    std::printf("%ld %ld %ld %ld\n", Frame.left, Frame.top, Frame.right - Frame.left, Frame.bottom - Frame.top);
+    return 0;
+}
+
+// Whether the window shows an icon of its program in its frame and task bar
+// (the one it was given, WM_SETICON, not the class's default): tiYes, tiNo,
+// or tiUnknown when the window does not answer another process's question
+// (Wine fails WM_GETICON across processes).
+enum TIconAnswer { tiYes, tiNo, tiUnknown };
+
+TIconAnswer HasIcon(HWND Window)
+{
+    for (WPARAM Kind : {WPARAM(ICON_BIG), WPARAM(ICON_SMALL)}) {
+        DWORD_PTR Icon = 0;
+        if (!SendMessageTimeoutW(Window, WM_GETICON, Kind, 0, SMTO_ABORTIFHUNG, 1000, &Icon))
+            return tiUnknown;
+        if (Icon == 0)
+            return tiNo;
+    }
+    return tiYes;
+}
+
+int CloseShown(DWORD Seconds)
+{
+    TFound Found;
+    if (!FindPromptWindow(Seconds, nullptr, Found))
+        return 1;
+    const TIconAnswer Icon = HasIcon(Found.Form);
+    std::printf("%s\n", Icon == tiYes ? "icon" : Icon == tiNo ? "no icon" : "icon not told");
+    std::fflush(stdout);
+    PostMessageW(Found.Form, WM_CLOSE, 0, 0);
+    return Icon == tiNo ? 1 : 0;
 }
 
 }  // namespace
@@ -114,6 +159,9 @@ int main(int argc, char** argv)
         return WaitPrompt(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)),
                           argc == 4 ? Desktop.c_str() : nullptr);
     }
-    std::fprintf(stderr, "usage: window_probe wait-prompt SECONDS [DESKTOP]\n");
+    if (argc == 3 && std::string(argv[1]) == "close-shown")
+        return CloseShown(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+    std::fprintf(stderr, "usage: window_probe wait-prompt SECONDS [DESKTOP]\n"
+                         "       window_probe close-shown SECONDS\n");
     return 2;
 }
