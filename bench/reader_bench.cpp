@@ -20,7 +20,7 @@
 
 #include "LineAssembler.h"
 #include "LinePublisher.h"
-#include "Run.h"
+#include "support/ReaderOwner.h"
 
 using namespace cps;
 
@@ -28,38 +28,9 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// The owner a component would be: routes notifications to the reader.
-class TBenchOwner : public TObject, public TReaderOwner {
-public:
-    ~TBenchOwner() override
-    {
-        if (FHandle != 0)
-            DeallocateHWnd(FHandle);
-    }
-    bool OwnerData() const override { return true; }
-    THandle NotifyHandle() override
-    {
-        if (FHandle == 0)
-            FHandle = AllocateHWnd([this](TMessage& Message) {
-                if (Message.Msg == CPS_READ_AVAILABLE)
-                    TReader::Notified(Message).DrainThreadBuffer();
-                else if (Message.Msg == CPS_THREAD_FINISHED && FRun.WorkerEnded(Message.LParam))
-                    ++Finished;
-            });
-        return FHandle;
-    }
-    TObject* EventSender() override { return this; }
-    TRunToken JoinRun() override
-    {
-        FRun.Begin();
-        return FRun.Join();
-    }
-    int Finished = 0;
-
-private:
-    THandle FHandle = 0;
-    TRun FRun{*this};
-};
+// The owner keeps its own data, as a program that shows the lines itself.
+using testsupport::TTestReaderOwner;
+constexpr bool kOwnerData = true;
 
 // 1 MiB of 80-byte lines (79 characters and LF).
 std::string LineBlock()
@@ -131,7 +102,7 @@ void PlainReadLoop(benchmark::State& State, const std::string& Block, std::size_
 void ReaderRun(benchmark::State& State, const std::string& Block, std::size_t Times)
 {
     for (auto _ : State) {
-        TBenchOwner Owner;
+        TTestReaderOwner Owner(kOwnerData);
         TReader Reader(Owner);
         std::size_t Lines = 0;
         std::size_t Characters = 0;
@@ -189,15 +160,15 @@ void BM_LineAssembly_64MiB_80ByteLines(benchmark::State& State)
     static const std::string Block = LineBlock();
     std::string Piece;
     for (auto _ : State) {
-        TBenchOwner Owner;
-        TStringList ConsoleOutput;
+        TTestReaderOwner Owner(kOwnerData);
+        TBaseReader Reader(Owner);
         std::size_t Lines = 0;
         std::size_t Characters = 0;
-        const TCPSReadEvent OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+        Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
             Lines += StartsOnNewLine;
             Characters += S.size();
         };
-        TLinePublisher Publisher(Owner, ConsoleOutput, OnRead);
+        TLinePublisher Publisher(Owner, Reader);
         TLineAssembler Assembler(Publisher);
         for (int Times = 0; Times < 64; ++Times) {
             for (std::size_t At = 0; At < Block.size(); At += CPS_BUFFER_SIZE) {

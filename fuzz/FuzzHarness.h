@@ -1,5 +1,5 @@
-// What the fuzz targets over the line assembly share: an owner that needs no
-// window, the check that aborts on a broken invariant, the input's layout
+// What the fuzz targets over the line assembly share: the readers' owner of
+// the tests (its window is never needed), the check that aborts on a broken invariant, the input's layout
 // (cut sizes, then the stream) and the walk over the stream in those cuts.
 #pragma once
 
@@ -18,18 +18,13 @@
 #include "LineAssembler.h"
 #include "LinePublisher.h"
 #include "tests/process/reader_line_model.h"
+#include "tests/support/ReaderOwner.h"
 
 namespace fuzz {
 
 using namespace cps;
 
-class TFuzzOwner : public TObject, public TReaderOwner {
-public:
-    bool OwnerData() const override { return false; }
-    THandle NotifyHandle() override { return 0; }
-    TObject* EventSender() override { return this; }
-    TRunToken JoinRun() override { return {}; }
-};
+using testsupport::TTestReaderOwner;
 
 inline void Check(bool Condition, const char* What)
 {

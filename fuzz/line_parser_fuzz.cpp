@@ -20,13 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!ReadCutInput(Data, Size, Input))
         return 0;
 
-    TFuzzOwner Owner;
-    TStringList ConsoleOutput;
-    TCPSReadEvent OnRead;
-    TLinePublisher Publisher(Owner, ConsoleOutput, OnRead);
+    TTestReaderOwner Owner;
+    TBaseReader Reader(Owner);
+    TLinePublisher Publisher(Owner, Reader);
     TLineAssembler Assembler(Publisher);
     std::vector<String> Lines;
-    OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) { ApplyRead(Lines, Assembler, S, StartsOnNewLine); };
+    Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) { ApplyRead(Lines, Assembler, S, StartsOnNewLine); };
     ForEachCut(Input.Stream, Input.Cuts, [&](std::string& Chunk) {
         std::size_t Position = 0;
         Check(Assembler.Feed(Chunk.data(), Chunk.size(), Position) && Position == Chunk.size(),
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!Assembler.Line().empty())
         Assembler.EmitLine();
 
-    const std::vector<String> Output = ListEntries(ConsoleOutput);
+    const std::vector<String> Output = ListEntries(Reader.ConsoleOutput());
     Check(Output == Lines, "ConsoleOutput mirrors OnRead");
     Check(Output == reader_test::ModelConsoleOutput(Input.Stream), "ConsoleOutput matches the model");
     return 0;

@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes, cut into chunks, through terminal mode's line
-// assembly (the escape interpreter in front of the line assembler, the
+// assembly (the terminal parser with the line view as its performer, the
 // reader's publisher as their sink) and checks what must hold for any input:
-// every chunk is read to its end, the cursor stays inside the line, no escape
-// character is ever published, every text published is the whole current
-// line decoded, ConsoleOutput mirrors OnRead and OnClear, and the final
-// ConsoleOutput and titles are those of the same stream in one piece.
+// every chunk is read to its end, the cursor stays inside the line, no
+// control character is ever published, every text published is the whole
+// current line decoded, ConsoleOutput mirrors OnRead and OnClear, and the
+// final ConsoleOutput, titles and bells are those of the same stream in one
+// piece. The seeds in corpus/terminal_line reach every state of the parser.
 
 #include <cstdint>
 #include <string>
@@ -21,31 +22,31 @@ namespace {
 struct TResult {
     std::vector<String> Output;
     std::vector<String> Titles;
+    int Bells = 0;
 };
 
 // The stream in chunks of the sizes Cuts gives in turn (none: one piece).
 TResult Assemble(const std::string& Stream, const std::vector<std::size_t>& Cuts)
 {
-    TFuzzOwner Owner;
-    TStringList ConsoleOutput;
-    TCPSReadEvent OnRead;
-    TNotifyEvent OnClear;
-    TCPSTitleEvent OnTitle;
-    TLinePublisher Publisher(Owner, ConsoleOutput, OnRead, OnClear, OnTitle);
+    TTestReaderOwner Owner;
+    TBaseReader Reader(Owner);
+    TLinePublisher Publisher(Owner, Reader);
     TLineAssembler Assembler(Publisher);
-    Assembler.SetCharacterCells(true);
     TTerminalLine Terminal(Assembler, Publisher);
     std::vector<String> Lines;
     TResult Result;
-    OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
-        Check(Assembler.Line().find('\x1b') == std::string_view::npos, "no escape character is shown");
+    Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+        const std::string_view Line = Assembler.Line();
+        for (const char C : Line)
+            Check(static_cast<unsigned char>(C) >= 0x20 && C != 0x7F, "no control character is shown");
         ApplyRead(Lines, Assembler, S, StartsOnNewLine);
     };
-    OnClear = [&](TObject*) {
-        Check(ConsoleOutput.Count() == 0, "ConsoleOutput is emptied before OnClear");
+    Reader.OnClear = [&](TObject*) {
+        Check(Reader.ConsoleOutput().Count() == 0, "ConsoleOutput is emptied before OnClear");
         Lines.clear();
     };
-    OnTitle = [&](TObject*, const String& Title) { Result.Titles.push_back(Title); };
+    Reader.OnTitle = [&](TObject*, const String& Title) { Result.Titles.push_back(Title); };
+    Reader.OnBell = [&](TObject*) { ++Result.Bells; };
     ForEachCut(Stream, Cuts, [&](std::string& Chunk) {
         std::size_t Position = 0;
         Check(Terminal.Feed(Chunk.data(), Chunk.size(), Position) && Position == Chunk.size(),
@@ -57,7 +58,7 @@ TResult Assemble(const std::string& Stream, const std::vector<std::size_t>& Cuts
     Terminal.End();
     if (!Assembler.Line().empty())
         Assembler.EmitLine();
-    Result.Output = ListEntries(ConsoleOutput);
+    Result.Output = ListEntries(Reader.ConsoleOutput());
     Check(Result.Output == Lines, "ConsoleOutput mirrors OnRead and OnClear");
     return Result;
 }
@@ -73,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const TResult Whole = Assemble(Input.Stream, {});
     Check(Cut.Output == Whole.Output, "the cut changes no line");
     Check(Cut.Titles == Whole.Titles, "the cut changes no title");
+    Check(Cut.Bells == Whole.Bells, "the cut changes no bell");
     return 0;
 }

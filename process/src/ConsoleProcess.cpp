@@ -95,6 +95,7 @@ void TConsoleProcess::SetOnRead(TCPSReadEvent Value) { FInputReader->OnRead = st
 void TConsoleProcess::SetOnRawRead(TCPSRawReadEvent Value) { FInputReader->OnRawRead = std::move(Value); }
 void TConsoleProcess::SetOnClear(TNotifyEvent Value) { FInputReader->OnClear = std::move(Value); }
 void TConsoleProcess::SetOnTitle(TCPSTitleEvent Value) { FInputReader->OnTitle = std::move(Value); }
+void TConsoleProcess::SetOnBell(TNotifyEvent Value) { FInputReader->OnBell = std::move(Value); }
 void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead = std::move(Value); }
 void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
 void TConsoleProcess::SetOnReadUtf8(TCPSReadUtf8Event Value) { FInputReader->OnReadUtf8 = std::move(Value); }

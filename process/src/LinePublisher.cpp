@@ -4,11 +4,8 @@
 
 namespace cps {
 
-TLinePublisher::TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead,
-                               const TNotifyEvent& OnClear, const TCPSTitleEvent& OnTitle,
-                               const TCPSReadUtf8Event& OnReadUtf8)
-    : FOwner(Owner), FConsoleOutput(ConsoleOutput), FOnRead(OnRead), FOnClear(OnClear), FOnTitle(OnTitle),
-      FOnReadUtf8(OnReadUtf8)
+TLinePublisher::TLinePublisher(TReaderOwner& Owner, TBaseReader& Reader)
+    : FOwner(Owner), FReader(Reader), FConsoleOutput(*Reader.FConsoleOutput)
 {
 }
 
@@ -17,14 +14,20 @@ void TLinePublisher::OutputCleared()
     if (!FOwner.OwnerData())
         FConsoleOutput.Clear();
     FLineKept = false;
-    if (FOnClear)
-        FOnClear(FOwner.EventSender());
+    if (FReader.OnClear)
+        FReader.OnClear(FOwner.EventSender());
+}
+
+void TLinePublisher::Bell()
+{
+    if (FReader.OnBell)
+        FReader.OnBell(FOwner.EventSender());
 }
 
 void TLinePublisher::TitleChanged(std::string_view Title)
 {
-    if (FOnTitle)
-        FOnTitle(FOwner.EventSender(), AnsiToString(Title.data(), Title.size()));
+    if (FReader.OnTitle)
+        FReader.OnTitle(FOwner.EventSender(), AnsiToString(Title.data(), Title.size()));
 }
 
 void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)
@@ -34,18 +37,18 @@ void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)
     const bool Kept = !FOwner.OwnerData();
     if (!Kept)
         FLineKept = false;  // the list no longer holds the text decoded last
-    if (Kept || FOnRead) {
+    if (Kept || FReader.OnRead) {
         const String& Text = FDecoder.Decode(Line);
         if (Kept)
             KeepLine(Text, StartsOnNewLine);
         const unsigned Stops = FStops;
-        if (FOnRead)
-            FOnRead(FOwner.EventSender(), Text, StartsOnNewLine);
+        if (FReader.OnRead)
+            FReader.OnRead(FOwner.EventSender(), Text, StartsOnNewLine);
         if (FStops != Stops)
             return;  // the handler abandoned the run; Line is no longer its
     }
-    if (FOnReadUtf8)
-        FOnReadUtf8(FOwner.EventSender(), AnsiToUtf8(Line, FUtf8), StartsOnNewLine);
+    if (FReader.OnReadUtf8)
+        FReader.OnReadUtf8(FOwner.EventSender(), AnsiToUtf8(Line, FUtf8), StartsOnNewLine);
 }
 
 void TLinePublisher::KeepLine(const String& Text, bool StartsOnNewLine)

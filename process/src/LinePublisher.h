@@ -1,6 +1,7 @@
 // The consumer of a reader's line assembly: decodes each published line from
-// the ANSI code page, keeps it in ConsoleOutput unless the owner keeps its own
-// data, and raises OnRead, then OnReadUtf8 with the line's UTF-8.
+// the ANSI code page, keeps it in the reader's ConsoleOutput unless the owner
+// keeps its own data, and raises the reader's OnRead, then OnReadUtf8 with the
+// line's UTF-8; in terminal mode also OnClear, OnTitle and OnBell.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +11,19 @@
 #include <platform/Strings.h>
 
 #include <process/ConsoleTypes.h>
+#include <process/Reader.h>
 
 #include "LineAssembler.h"
 #include "LineDecoder.h"
-#include "TerminalLine.h"
+#include "TerminalEvents.h"
 
 namespace cps {
 
 class TLinePublisher final : public TLineSink, public TTerminalEvents {
 public:
-    // Owner, ConsoleOutput and the events are the reader's; an event is
-    // read each time it is raised.
-    TLinePublisher(TReaderOwner& Owner, TStringList& ConsoleOutput, const TCPSReadEvent& OnRead,
-                   const TNotifyEvent& OnClear = kNoClear, const TCPSTitleEvent& OnTitle = kNoTitle,
-                   const TCPSReadUtf8Event& OnReadUtf8 = kNoUtf8Event);
+    // Owner is the reader's; the reader's events are read each time one is
+    // raised.
+    TLinePublisher(TReaderOwner& Owner, TBaseReader& Reader);
     TLinePublisher(const TLinePublisher&) = delete;
     TLinePublisher& operator=(const TLinePublisher&) = delete;
 
@@ -32,28 +32,21 @@ public:
     // ConsoleOutput first, then OnRead, then OnReadUtf8.
     void LinePublished(std::string_view Line, bool StartsOnNewLine) override;
     void LineEnded() override { FDecoder.Reset(); }
-    // TTerminalEvents: ConsoleOutput is emptied, then OnClear; OnTitle.
+    // TTerminalEvents: ConsoleOutput is emptied, then OnClear; OnTitle; OnBell.
     void OutputCleared() override;
     void TitleChanged(std::string_view Title) override;
+    void Bell() override;
     // The run was abandoned: a publish in progress raises no further event.
     void Stop() { ++FStops; }
 
 private:
-    static inline const TNotifyEvent kNoClear;
-    static inline const TCPSTitleEvent kNoTitle;
-
     // Puts the decoded line into ConsoleOutput: a new entry when it starts a
     // new line, else in place of the last one.
     void KeepLine(const String& Text, bool StartsOnNewLine);
 
-    static inline const TCPSReadUtf8Event kNoUtf8Event;
-
     TReaderOwner& FOwner;
+    TBaseReader& FReader;
     TStringList& FConsoleOutput;
-    const TCPSReadEvent& FOnRead;
-    const TNotifyEvent& FOnClear;
-    const TCPSTitleEvent& FOnTitle;
-    const TCPSReadUtf8Event& FOnReadUtf8;
     unsigned FStops = 0;
     // The line's UTF-8 where it is not its bytes (Windows).
     std::string FUtf8;

@@ -12,10 +12,10 @@
 #include <platform/Text.h>
 
 #include "LineAssembler.h"
-#include "TerminalLine.h"
 #include "LinePublisher.h"
 #include "RawTextSplitter.h"
 #include "ReadThread.h"
+#include "TerminalLine.h"
 
 namespace cps {
 
@@ -42,8 +42,7 @@ TBaseReader::~TBaseReader() = default;
 
 TReader::TReader(TReaderOwner& ACreateProcess)
     : TBaseReader(ACreateProcess),
-      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *FConsoleOutput, OnRead, OnClear, OnTitle,
-                                                  OnReadUtf8)),
+      FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *this)),
       FAssembler(std::make_unique<TLineAssembler>(*FPublisher)),
       FTerminalLine(std::make_unique<TTerminalLine>(*FAssembler, *FPublisher)),
       FRawText(std::make_unique<TRawTextSplitter>())

@@ -3,35 +3,127 @@
 #include <algorithm>
 #include <string>
 
+#include "Utf8.h"
+
 namespace cps {
 
-namespace {
-
-bool IsTrailByte(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
-
-}  // namespace
-
-bool TTerminalLine::Feed(char* Data, std::size_t Count, std::size_t& Position)
+bool TTerminalLine::Feed(const char* Data, std::size_t Count, std::size_t& Position)
 {
     FStops = FAssembler.Stops();
-    return FInterpreter.Feed(Data, Count, Position, *this);
+    return FParser.Feed(Data, Count, Position, *this);
 }
 
 void TTerminalLine::End()
 {
     FStops = FAssembler.Stops();
-    FInterpreter.End(*this);
+    FParser.End(*this);
 }
 
-bool TTerminalLine::Text(char* Data, std::size_t Size, std::size_t& Done)
+void TTerminalLine::Reset()
 {
-    return !Stopped() && FAssembler.Feed(Data, Size, Done);
+    FParser.Reset();
+    FCursorHome = false;
+    FCleared = false;
+    FSavedColumn = 0;
+}
+
+bool TTerminalLine::Print(std::string_view Text)
+{
+    FCursorHome = false;
+    FCleared = false;
+    FAssembler.FlushRun(Text.data(), Text.size());
+    return !Stopped();
+}
+
+bool TTerminalLine::Execute(unsigned char Control)
+{
+    switch (Control) {
+    case '\r': FAssembler.CarriageReturn(); break;
+    case '\n':
+    case '\v':
+    case '\f': return NewLine();
+    case '\b': FAssembler.Backspace(); break;
+    case '\t': FAssembler.PutTab(); break;
+    case '\a': FEvents.Bell(); break;
+    default: break;  // the controls a terminal does not act on show nothing
+    }
+    return !Stopped();
+}
+
+bool TTerminalLine::NewLine()
+{
+    FCursorHome = false;
+    FCleared = false;
+    return FAssembler.EmitLine(true);
+}
+
+bool TTerminalLine::CsiDispatch(const TTerminalSequence& Sequence)
+{
+    const bool WasHome = FCursorHome;
+    FCursorHome = false;
+    if (Sequence.Private != 0 || Sequence.IntermediateCount != 0)
+        return true;  // modes, reports: nothing on a line
+    const Cardinal First = Sequence.Parameter(0, 0);
+    const Cardinal Steps = std::max<Cardinal>(First, 1);
+    switch (Sequence.Final) {
+    case 'K':
+        if (First <= 2)
+            EraseInLine(First);
+        break;
+    case 'C': CursorForward(Steps); break;
+    case 'D': CursorBack(Steps); break;
+    case 'G': CursorToColumn(Steps - 1); break;
+    case 'J':
+        // All of the screen, the scroll-back too, or all below the cursor
+        // once it is home.
+        if (First == 2 || First == 3 || (First == 0 && WasHome))
+            return Clear();
+        break;
+    case 'H':
+    case 'f': FCursorHome = Sequence.Parameter(0, 1) == 1 && Sequence.Parameter(1, 1) == 1; break;
+    case 'm': FCursorHome = WasHome; break;  // colours do not move the cursor
+    case 's':
+        if (Sequence.ParameterCount == 0)
+            FSavedColumn = ColumnOf(FAssembler.Cursor());
+        break;
+    case 'u': CursorToColumn(static_cast<Cardinal>(FSavedColumn)); break;
+    default: break;  // rows, scrolling, reports: nothing on a line
+    }
+    return !Stopped();
+}
+
+bool TTerminalLine::EscDispatch(const TTerminalSequence& Sequence)
+{
+    if (Sequence.IntermediateCount != 0)
+        return true;  // character sets, line sizes
+    switch (Sequence.Final) {
+    case 'c': return Clear();  // a reset
+    case 'D':                  // index at the bottom: the line scrolls up
+    case 'E': return NewLine();
+    case '7': FSavedColumn = ColumnOf(FAssembler.Cursor()); break;
+    case '8': CursorToColumn(static_cast<Cardinal>(FSavedColumn)); break;
+    default: break;
+    }
+    return !Stopped();
+}
+
+bool TTerminalLine::OscDispatch(std::string_view Data)
+{
+    // "0;title" and "2;title" set the window title; the icon name (1) and
+    // the other commands show nothing.
+    const std::size_t Separator = Data.find(';');
+    const std::string_view Number = Data.substr(0, Separator);
+    if (Separator == std::string_view::npos || (Number != "0" && Number != "2"))
+        return true;
+    FCursorHome = false;
+    FEvents.TitleChanged(Data.substr(Separator + 1));
+    return !Stopped();
 }
 
 std::size_t TTerminalLine::ColumnOf(std::size_t Offset) const
 {
     const std::string_view Line = FAssembler.Line().substr(0, Offset);
-    return static_cast<std::size_t>(std::count_if(Line.begin(), Line.end(), [](char C) { return !IsTrailByte(C); }));
+    return static_cast<std::size_t>(std::count_if(Line.begin(), Line.end(), [](char C) { return !utf8::IsTrail(C); }));
 }
 
 std::size_t TTerminalLine::OffsetOf(std::size_t Column, std::size_t& Beyond) const
@@ -40,7 +132,7 @@ std::size_t TTerminalLine::OffsetOf(std::size_t Column, std::size_t& Beyond) con
     std::size_t Offset = 0;
     for (; Column > 0 && Offset < Line.size(); --Column) {
         ++Offset;
-        while (Offset < Line.size() && IsTrailByte(Line[Offset]))
+        while (Offset < Line.size() && utf8::IsTrail(Line[Offset]))
             ++Offset;
     }
     Beyond = Column;
@@ -78,11 +170,8 @@ void TTerminalLine::CursorBack(Cardinal Count)
 {
     const std::string_view Line = FAssembler.Line();
     std::size_t Offset = FAssembler.Cursor();
-    for (; Count > 0 && Offset > 0; --Count) {
-        --Offset;
-        while (Offset > 0 && IsTrailByte(Line[Offset]))
-            --Offset;
-    }
+    for (; Count > 0 && Offset > 0; --Count)
+        Offset = utf8::Previous(Line.data(), Offset);
     FAssembler.MoveCursor(Offset);
 }
 
@@ -95,7 +184,7 @@ void TTerminalLine::CursorToColumn(Cardinal Column)
         ExtendBy(Beyond);
 }
 
-void TTerminalLine::EraseInLine(int Mode)
+void TTerminalLine::EraseInLine(Cardinal Mode)
 {
     const std::size_t Cursor = FAssembler.Cursor();
     if (Mode == 0) {
@@ -108,7 +197,7 @@ void TTerminalLine::EraseInLine(int Mode)
     if (Mode == 1 && Cursor < FAssembler.Line().size()) {
         // The character under the cursor goes too.
         std::size_t End = Cursor + 1;
-        while (End < FAssembler.Line().size() && IsTrailByte(FAssembler.Line()[End]))
+        while (End < FAssembler.Line().size() && utf8::IsTrail(FAssembler.Line()[End]))
             ++End;
         Rest = FAssembler.Line().substr(End);
         ++Blanks;
@@ -123,16 +212,14 @@ void TTerminalLine::EraseInLine(int Mode)
     FAssembler.MoveCursor(OffsetOf(Column, Beyond));
 }
 
-bool TTerminalLine::ClearOutput()
+bool TTerminalLine::Clear()
 {
+    FCursorHome = false;
+    if (FCleared)
+        return true;  // nothing came since the last clear
+    FCleared = true;
     FAssembler.Restart();
     FEvents.OutputCleared();
-    return !Stopped();
-}
-
-bool TTerminalLine::Title(const char* Data, std::size_t Size)
-{
-    FEvents.TitleChanged(std::string_view(Data, Size));
     return !Stopped();
 }
 

@@ -1,30 +1,20 @@
-// Terminal mode's line assembly: the escape interpreter in front of the line
-// assembler, whose cells are then UTF-8 characters rather than bytes. Text
-// goes to the assembler as in pipe mode; the interpreter's line edits are
-// applied by columns (one per character); a clear and a title go to the
-// reader's publisher.
+// Terminal mode's line view: the performer of the terminal parser that shows
+// a terminal's output as lines. Text goes into the line assembler's line,
+// whose cells are then characters rather than bytes; the controls and
+// sequences a line can show are applied there (CR, LF, BS, TAB, erase in
+// line, cursor moves within the line, save and restore of the cursor); a
+// clear, a title and the bell go to the reader's publisher.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
-#include "EscapeInterpreter.h"
 #include "LineAssembler.h"
+#include "TerminalEvents.h"
+#include "TerminalParser.h"
 
 namespace cps {
 
-// What becomes of a clear and a title.
-class TTerminalEvents {
-public:
-    // The output so far is gone (ConsoleOutput, the owner's view).
-    virtual void OutputCleared() = 0;
-    virtual void TitleChanged(std::string_view Title) = 0;
-
-protected:
-    ~TTerminalEvents() = default;
-};
-
-class TTerminalLine final : private TTerminalActions {
+class TTerminalLine final : private TTerminalPerformer {
 public:
     TTerminalLine(TLineAssembler& Assembler, TTerminalEvents& Events) : FAssembler(Assembler), FEvents(Events) {}
     TTerminalLine(const TTerminalLine&) = delete;
@@ -32,20 +22,18 @@ public:
 
     // As TLineAssembler::Feed: the bytes of Data from Position to Count,
     // Position following them; false when a handler stopped the assembler.
-    bool Feed(char* Data, std::size_t Count, std::size_t& Position);
-    // The stream has ended (a byte held for what follows it is text).
+    bool Feed(const char* Data, std::size_t Count, std::size_t& Position);
+    // The stream has ended (a character cut short is text as it is).
     void End();
-    // A new stream starts: a sequence begun is forgotten.
-    void Reset() { FInterpreter.Reset(); }
+    // A new stream starts: a sequence begun and the saved cursor are forgotten.
+    void Reset();
 
 private:
-    bool Text(char* Data, std::size_t Size, std::size_t& Done) override;
-    void EraseInLine(int Mode) override;
-    void CursorForward(Cardinal Count) override;
-    void CursorBack(Cardinal Count) override;
-    void CursorToColumn(Cardinal Column) override;
-    bool ClearOutput() override;
-    bool Title(const char* Data, std::size_t Size) override;
+    bool Print(std::string_view Text) override;
+    bool Execute(unsigned char Control) override;
+    bool CsiDispatch(const TTerminalSequence& Sequence) override;
+    bool EscDispatch(const TTerminalSequence& Sequence) override;
+    bool OscDispatch(std::string_view Data) override;
 
     // Whether the assembler was stopped since the feed began.
     bool Stopped() const { return FAssembler.Stops() != FStops; }
@@ -56,11 +44,27 @@ private:
     void PutBlanks(std::size_t Count);
     // The cursor to the line's end and Count blanks there.
     void ExtendBy(std::size_t Count);
+    void EraseInLine(Cardinal Mode);
+    void CursorForward(Cardinal Count);
+    void CursorBack(Cardinal Count);
+    void CursorToColumn(Cardinal Column);
+    // The screen and its scroll-back go; false as the feed.
+    bool Clear();
+    // The line ends and the next starts at its first column (LF, NEL).
+    bool NewLine();
 
-    TEscapeInterpreter FInterpreter;
+    TTerminalParser FParser;
     TLineAssembler& FAssembler;
     TTerminalEvents& FEvents;
     unsigned FStops = 0;
+    // The cursor went home (CSI H with no row and column) and nothing came
+    // since: an erase below it clears the whole screen.
+    bool FCursorHome = false;
+    // The screen was cleared and nothing came since: clearing it again (its
+    // scroll-back, as `clear` does next) clears nothing more.
+    bool FCleared = false;
+    // The column saved by ESC 7 or CSI s.
+    std::size_t FSavedColumn = 0;
 };
 
 }  // namespace cps

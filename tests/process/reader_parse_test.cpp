@@ -48,10 +48,11 @@ public:
     AnsiString CurrentLine() const { return AnsiString(Assembler.Line()); }
     Integer CursorPosition() const { return static_cast<Integer>(Assembler.Cursor()); }
 
-    TTestOwner Owner;
-    TStringList ConsoleOutput;
-    TCPSReadEvent OnRead;
-    TLinePublisher Publisher{Owner, ConsoleOutput, OnRead};
+    TTestReaderOwner Owner;
+    TBaseReader Reader{Owner};
+    TStrings& ConsoleOutput = Reader.ConsoleOutput();
+    TCPSReadEvent& OnRead = Reader.OnRead;
+    TLinePublisher Publisher{Owner, Reader};
     TLineAssembler Assembler{Publisher};
     std::vector<TReadCall> Calls;
     std::vector<String> Lines;  // what an OnRead consumer shows

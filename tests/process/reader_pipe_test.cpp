@@ -80,7 +80,7 @@ protected:
         EXPECT_EQ(Owner.Finished, Count);
     }
 
-    TTestOwner Owner;
+    TTestReaderOwner Owner;
     TReader Reader{Owner};
     TTestPipe Pipe;
     std::vector<TReadCall> Calls;

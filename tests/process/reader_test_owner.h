@@ -1,7 +1,5 @@
-// A small owner for readers under test: its notification window routes
-// CPS_READ_AVAILABLE to the named reader's DrainThreadBuffer and hands a
-// drain's exceptions to the application's handler with itself as sender; each
-// reader's thread starts a run of its own, whose end it counts.
+// What the reader tests share: the readers' owner, a recorder of the
+// application's exceptions, pipes and deterministic streams.
 #pragma once
 
 #include <atomic>
@@ -26,6 +24,7 @@
 #include "Run.h"
 #include <process/Reader.h>
 
+#include "support/ReaderOwner.h"
 #include "support/Wait.h"
 
 using namespace cps;
@@ -37,70 +36,7 @@ using namespace std::chrono_literals;
 
 using testsupport::WaitUntil;
 
-class TTestOwner : public TObject, public TReaderOwner {
-public:
-    explicit TTestOwner(bool AOwnerData = false) : FOwnerData(AOwnerData) {}
-    ~TTestOwner() override
-    {
-        if (FHandle != 0)
-            DeallocateHWnd(FHandle);
-    }
-
-    bool OwnerData() const override { return FOwnerData; }
-    THandle NotifyHandle() override
-    {
-        if (FHandle == 0)
-            FHandle = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
-        return FHandle;
-    }
-    TObject* EventSender() override { return this; }
-    TRunToken JoinRun() override
-    {
-        FRun.Begin();
-        return FRun.Join();
-    }
-
-    void SetOwnerData(bool Value) { FOwnerData = Value; }
-
-    int Finished = 0;  // ends of the readers' runs
-    std::function<void()> OnFinished;
-    int ReadAvailable = 0;  // CPS_READ_AVAILABLE received
-    std::vector<std::intptr_t> Ends;  // the tags of CPS_THREAD_FINISHED received
-    // False: notifications are counted but nothing is drained.
-    bool Drain = true;
-
-private:
-    void WndProc(TMessage& Message)
-    {
-        try {
-            switch (Message.Msg) {
-            case CPS_READ_AVAILABLE:
-                ++ReadAvailable;
-                if (Drain)
-                    TReader::Notified(Message).DrainThreadBuffer();
-                break;
-            case CPS_THREAD_FINISHED:
-                Ends.push_back(Message.LParam);
-                if (FRun.WorkerEnded(Message.LParam)) {
-                    ++Finished;
-                    if (OnFinished)
-                        OnFinished();
-                }
-                break;
-            default:
-                DefaultWindowProc(FHandle, Message);
-                return;
-            }
-        } catch (...) {
-            Application->HandleException(this);
-        }
-        Message.Result = 0;
-    }
-
-    bool FOwnerData;
-    THandle FHandle = 0;
-    TRun FRun{*this};
-};
+using testsupport::TTestReaderOwner;
 
 // Records what reaches the application's exception handler while it lives.
 class TExceptionRecorder {

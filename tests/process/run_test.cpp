@@ -12,7 +12,7 @@ namespace {
 using namespace reader_test;
 
 // The tag of the next end posted to Owner's window.
-std::intptr_t NextEnd(TTestOwner& Owner)
+std::intptr_t NextEnd(TTestReaderOwner& Owner)
 {
     const std::size_t Count = Owner.Ends.size();
     EXPECT_TRUE(WaitUntil("an end posted", [&] { return Owner.Ends.size() > Count; }));
@@ -21,7 +21,7 @@ std::intptr_t NextEnd(TTestOwner& Owner)
 
 TEST(Run, CountsEachEndOnceAndOnlyForItsOwnRun)
 {
-    TTestOwner Owner;
+    TTestReaderOwner Owner;
     TRun Run(Owner);
     Run.Begin();
     const TRunToken First = Run.Join();
@@ -61,7 +61,7 @@ TEST(Run, CountsEachEndOnceAndOnlyForItsOwnRun)
 
 TEST(Run, TheWatchErrorLastsUntilTakenOrANewRun)
 {
-    TTestOwner Owner;
+    TTestReaderOwner Owner;
     TRun Run(Owner);
     Run.Begin();
     Run.SetWatchError(std::make_exception_ptr(std::runtime_error("wait failed")));

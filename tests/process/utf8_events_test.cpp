@@ -54,13 +54,12 @@ public:
         Assembler.EmitLine();
     }
 
-    reader_test::TTestOwner Owner;
-    TStringList ConsoleOutput;
-    TCPSReadEvent OnRead;
-    TCPSReadUtf8Event OnReadUtf8;
-    TNotifyEvent OnClear;
-    TCPSTitleEvent OnTitle;
-    TLinePublisher Publisher{Owner, ConsoleOutput, OnRead, OnClear, OnTitle, OnReadUtf8};
+    reader_test::TTestReaderOwner Owner;
+    TBaseReader Reader{Owner};
+    TStrings& ConsoleOutput = Reader.ConsoleOutput();
+    TCPSReadEvent& OnRead = Reader.OnRead;
+    TCPSReadUtf8Event& OnReadUtf8 = Reader.OnReadUtf8;
+    TLinePublisher Publisher{Owner, Reader};
     TLineAssembler Assembler{Publisher};
     std::vector<std::pair<String, bool>> Utf16Calls;
     std::vector<TCall> Utf8Calls;

@@ -138,6 +138,9 @@ public:
     void SetOnClear(TNotifyEvent Value);
     void SetOnTitle(TCPSTitleEvent Value);
     ///@}
+    /// Terminal mode: the child rang the bell (BEL), which shows nothing in
+    /// the lines; stored in InputReader.
+    void SetOnBell(TNotifyEvent Value);
     ///@{
     /// Output events of a separate standard error; stored in ErrorReader.
     void SetOnErrorRead(TCPSReadEvent Value);

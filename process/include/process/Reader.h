@@ -1,8 +1,9 @@
 /// @file
 /// Output readers: one per output stream of the child. A reader owns the
 /// thread that reads the pipe, pulls what it collected when notified, cuts the
-/// bytes into lines (CR, LF, BS, TAB; NUL and BEL become spaces) and publishes
-/// them through OnRawRead, OnRead and ConsoleOutput, all in the owner's thread.
+/// bytes into lines (pipes: CR, LF, BS, TAB, NUL and BEL become spaces; a
+/// terminal: as a terminal shows them) and publishes them through OnRawRead,
+/// OnRead and ConsoleOutput, all in the owner's thread.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,8 @@ public:
     TNotifyEvent OnClear;
     TCPSTitleEvent OnTitle;
     ///@}
+    /// Terminal mode: the child rang the bell (BEL), which shows nothing.
+    TNotifyEvent OnBell;
     ///@{
     /// The same with UTF-8 text, raised after OnRawRead and OnRead: on Linux
     /// the bytes as the child wrote them, not copied; on Windows converted
@@ -60,6 +63,10 @@ public:
 protected:
     TReaderOwner& FCreateProcess;                  ///< the component it reads for
     std::unique_ptr<TStringList> FConsoleOutput;   ///< the lines ConsoleOutput gives
+
+private:
+    // Keeps the lines in ConsoleOutput and raises the events.
+    friend class TLinePublisher;
 };
 
 /// The reader the component runs: its read thread and the line assembly.

@@ -263,11 +263,17 @@ TEST_F(ConsoleProcessTerminal, EscapeSequencesNeverShowAndALineTerminalsEditsApp
         Lines.clear();
         ++Clears;
     });
-    Start("sh -c 'echo gone; printf \"\\033[H\\033[2J\"; printf \"\\033[31mred\\033[0m\\n\"; "
+    int Bells = 0;
+    Process.SetOnBell([&](TObject* Sender) {
+        EXPECT_EQ(Sender, &Process);
+        ++Bells;
+    });
+    Start("sh -c 'echo gone; printf \"\\033[H\\033[2J\\033[3J\"; printf \"\\033[31mred\\033[0m\\a\\n\"; "
           "printf \"abc\\r\\033[Kxy\\n\"; printf \"\\033]0;my title\\007\"; printf \"100%%\\b\\b\\b\\b\\303\\251t\\303\\251\\n\"; "
           "printf \"cut\\033[\"'");
     ASSERT_TRUE(WaitForTerminate());
     EXPECT_EQ(Clears, 1);
+    EXPECT_EQ(Bells, 1);
     EXPECT_EQ(Titles, std::vector<std::string>{"my title"});
     const std::vector<std::string> Expected{"red", "xy", "\xc3\xa9t\xc3\xa9%", "cut"};
     EXPECT_EQ(Lines, Expected) << Joined();

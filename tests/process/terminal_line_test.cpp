@@ -1,0 +1,190 @@
+// Terminal mode's line assembly as the reader runs it (the terminal parser,
+// the line view as its performer, the line assembler and a sink that shows
+// what a publisher would), against the lines a terminal shows for the same
+// stream; each case whole, cut in two at every byte, and byte by byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LineAssembler.h"
+#include "TerminalEvents.h"
+#include "TerminalLine.h"
+
+using namespace cps;
+using namespace std::string_literals;
+
+namespace {
+
+class TShownLines : public TLineSink, public TTerminalEvents {
+public:
+    std::vector<std::string> Lines;
+    std::vector<std::string> Titles;
+    int Clears = 0;
+    int Bells = 0;
+
+    void LineChanging(std::size_t) override {}
+    void LineMoving(std::size_t, std::size_t) override {}
+    void LinePublished(std::string_view Line, bool StartsOnNewLine) override
+    {
+        if (StartsOnNewLine || Lines.empty())
+            Lines.emplace_back(Line);
+        else
+            Lines.back() = Line;
+    }
+    void LineEnded() override {}
+    void OutputCleared() override
+    {
+        Lines.clear();
+        ++Clears;
+    }
+    void TitleChanged(std::string_view Title) override { Titles.emplace_back(Title); }
+    void Bell() override { ++Bells; }
+};
+
+TShownLines Assemble(const std::vector<std::string>& Pieces)
+{
+    TShownLines Shown;
+    TLineAssembler Assembler(Shown);
+    Assembler.SetCharacterCells(true);
+    TTerminalLine Terminal(Assembler, Shown);
+    for (const std::string& Piece : Pieces) {
+        std::size_t Position = 0;
+        EXPECT_TRUE(Terminal.Feed(Piece.data(), Piece.size(), Position));
+        EXPECT_EQ(Position, Piece.size());
+        // The reader publishes at the end of a drain.
+        if (Assembler.PublishOwed())
+            Assembler.EmitLine();
+    }
+    Terminal.End();
+    if (Assembler.PublishOwed())
+        Assembler.EmitLine();
+    if (Shown.Lines.empty())
+        Shown.Lines.emplace_back();  // nothing shown: one empty line
+    return Shown;
+}
+
+struct TCase {
+    const char* Name;
+    std::string Input;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Titles = {};
+    int Clears = 0;
+    int Bells = 0;
+};
+
+void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+const std::string kLongCsi = "ab\x1b[" + std::string(5000, '1') + "xc";
+const std::string kLongOsc = "ab\x1b]0;" + std::string(5000, 'a') + "\x07" "c";
+
+const std::vector<TCase> Cases{
+    // What a line shows of colours and modes: nothing.
+    {"colours", "red \x1b[31mred\x1b[0m \x1b[1;38;5;196mbold\x1b[m", {"red red bold"}},
+    {"colours with sub-parameters", "a\x1b[38:2:1:2:3mb", {"ab"}},
+    {"private modes", "\x1b[?2004ha\x1b[?25l\x1b[?1049hb\x1b[>4;1mc", {"abc"}},
+    {"rows and scrolling", "a\x1b[2A\x1b[3B\x1b[1;24r\x1b[5;7Hb\x1b[Lc", {"abc"}},
+    // Erase in line.
+    {"erase to the end", "abcdef\r\x1b[3C\x1b[K", {"abc"}},
+    {"erase to the end by 0", "abcdef\x1b[3D\x1b[0K", {"abc"}},
+    {"erase from the start", "abcdef\x1b[3D\x1b[1K", {"    ef"}},
+    {"erase the line", "abcdef\r\x1b[2Kxy", {"xy"}},
+    {"erase the line keeps the column", "abcdef\x1b[3D\x1b[2K", {"   "}},
+    {"erase from the start at the end", "abc\x1b[1K", {"   "}},
+    {"erase with an intermediate is no erase", "abc\r\x1b[1$K", {"abc"}},
+    {"erase of an unknown kind", "abc\r\x1b[5K", {"abc"}},
+    // The cursor within the line.
+    {"forward fills with blanks", "ab\x1b[3Cc", {"ab   c"}},
+    {"forward by default one", "ab\x1b[C\x1b[0Cc", {"ab  c"}},
+    {"back", "abcd\x1b[2DX", {"abXd"}},
+    {"back stops at the start", "ab\x1b[9DX", {"Xb"}},
+    {"column", "abcdef\x1b[3GX\x1b[GY", {"YbXdef"}},
+    {"column beyond the end", "ab\x1b[6Gx", {"ab   x"}},
+    {"backspace by characters", "x\xc3\xa9\xc3\xa9\b\bY", {"xY\xc3\xa9"}},
+    {"overwrite by characters", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\r\xc3\xa9x", {"\xc3\xa9x\xe2\x82\xac"}},
+    {"columns count characters", "\xc3\xa9t\xc3\xa9\x1b[2DX", {"\xc3\xa9X\xc3\xa9"}},
+    // Save and restore the cursor.
+    {"save and restore", "abc\x1b" "7def\x1b" "8X", {"abcXef"}},
+    {"save and restore by CSI", "spin: \x1b[s/\x1b[u-\x1b[ux", {"spin: x"}},
+    // Controls a terminal does not show.
+    {"BEL rings and shows nothing", "ab\x07" "cd", {"abcd"}, {}, 0, 1},
+    {"NUL shows nothing", "ab\x00" "cd"s, {"abcd"}},
+    {"other C0 controls and DEL show nothing", "a\x01" "b\x0e" "c\x0f" "d\x7f" "e", {"abcde"}},
+    {"C0 inside a sequence acts", "abc\x1b[2\bDX", {"Xbc"}},
+    {"C0 inside a title shows nothing", "A\x1b]0;ti\ttle\x07" "B", {"AB"}, {"title"}},
+    // New lines.
+    {"next line", "one\x1b" "Etwo", {"one", "two"}},
+    {"index", "one\x1b" "Dtwo", {"one", "two"}},
+    {"vertical tab and form feed", "a\vb\fc", {"a", "b", "c"}},
+    // Clearing.
+    {"erase in display", "one\ntwo\x1b[2Jthree", {"three"}, {}, 1},
+    {"erase of the scroll-back", "one\x1b[3Jtwo", {"two"}, {}, 1},
+    {"home then erase below", "one\x1b[H\x1b[Jtwo", {"two"}, {}, 1},
+    {"home, colours, erase below", "one\x1b[1;1H\x1b[m\x1b[0Jtwo", {"two"}, {}, 1},
+    {"clear is one clear", "one\x1b[H\x1b[2J\x1b[3Jtwo", {"two"}, {}, 1},
+    {"two clears with text between", "one\x1b[2Jtwo\x1b[2Jthree", {"three"}, {}, 2},
+    {"the pseudo console's start", "\x1b[2J\x1b[m\x1b[H\x1b]0;cmd.exe\x07" "C:\\>", {"C:\\>"}, {"cmd.exe"}, 1},
+    {"erase below elsewhere is no clear", "one\x1b[5;1H\x1b[Jtwo", {"onetwo"}},
+    {"erase below after text is no clear", "\x1b[Hx\x1b[Jy", {"xy"}},
+    {"erase above is no clear", "one\x1b[1Jtwo", {"onetwo"}},
+    {"reset", "one\x1b" "ctwo", {"two"}, {}, 1},
+    // Titles.
+    {"title ended by BEL", "a\x1b]0;my title\x07" "b", {"ab"}, {"my title"}},
+    {"title ended by ST", "a\x1b]2;t\xc3\xa9\x1b\\b", {"ab"}, {"t\xc3\xa9"}},
+    {"icon name is no title", "a\x1b]1;icon\x07" "b", {"ab"}},
+    {"other commands", "a\x1b]8;;http://x\x1b\\link\x1b]8;;\x1b\\b\x1b]52;c;YWJj\x07", {"alinkb"}},
+    {"C1 OSC and ST", "a\xc2\x9d" "0;c1 \xc2\xa2\xc2\x9c" "b", {"ab"}, {"c1 \xc2\xa2"}},
+    // Other strings, C1 controls, broken sequences.
+    {"C1 CSI", "a\xc2\x9b" "31mb\xc2\x9b" "2Dc", {"cb"}},
+    {"C1 next line", "a\xc2\x85" "b", {"a", "b"}},
+    {"Latin-1 characters", "\xc2\xa2\xc2\xa0x\xc2\xbf", {"\xc2\xa2\xc2\xa0x\xc2\xbf"}},
+    {"DCS, SOS, PM, APC", "a\x1bPq#0;2;0;0;0#0~~\x1b\\b\x1bXs\x1b\\\x1b^p\x1b\\\x1b_a\x07\x1b\\" "c", {"abc"}},
+    {"two-byte forms", "a\x1b(Bb\x1b=c\x1b>d\x1bMe\x1b#8f", {"abcdef"}},
+    {"cancelled", "a\x1b[3\x18" "b\x1b]0;x\x1a" "c", {"abc"}},
+    {"control sequence broken by UTF-8", "a\x1b[1;2\xc3\xa9", {"a\xc3\xa9"}},
+    {"overlong control sequence", kLongCsi, {"abc"}},
+    {"overlong title", kLongOsc, {"abc"}},
+    // With the controls of a line and UTF-8.
+    {"mixed", "abc\bX\x1b[31m\tY\rZ\x1b[1C\xe2\x82\xac\x1b[K\nnext", {"Zb\xe2\x82\xac", "next"}},
+    {"plain text", "plain \xe2\x82\xac text", {"plain \xe2\x82\xac text"}},
+};
+
+class TerminalLineCase : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(TerminalLineCase, ShowsWhatATerminalShows)
+{
+    const TCase& Case = GetParam();
+    const TShownLines Whole = Assemble({Case.Input});
+    EXPECT_EQ(Whole.Lines, Case.Lines);
+    EXPECT_EQ(Whole.Titles, Case.Titles);
+    EXPECT_EQ(Whole.Clears, Case.Clears);
+    EXPECT_EQ(Whole.Bells, Case.Bells);
+}
+
+TEST_P(TerminalLineCase, ACutAnywhereChangesNothing)
+{
+    const TCase& Case = GetParam();
+    const std::string& Input = Case.Input;
+    for (std::size_t Cut = 1; Cut < Input.size(); ++Cut) {
+        const TShownLines Shown = Assemble({Input.substr(0, Cut), Input.substr(Cut)});
+        ASSERT_EQ(Shown.Lines, Case.Lines) << "cut at " << Cut;
+        ASSERT_EQ(Shown.Titles, Case.Titles) << "cut at " << Cut;
+        ASSERT_EQ(Shown.Clears, Case.Clears) << "cut at " << Cut;
+    }
+    std::vector<std::string> Bytes;
+    for (const char Byte : Input)
+        Bytes.emplace_back(1, Byte);
+    const TShownLines Shown = Assemble(Bytes);
+    EXPECT_EQ(Shown.Lines, Case.Lines);
+    EXPECT_EQ(Shown.Bells, Case.Bells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, TerminalLineCase, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<TCase>& Info) {
+                             std::string Name;
+                             for (const char C : std::string(Info.param.Name))
+                                 Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
+                             return Name;
+                         });
+
+}  // namespace
