@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, cut into chunks, through terminal mode's line
-// assembly (the terminal parser with the line view as its performer, the
-// reader's publisher as their sink) and checks what must hold for any input:
+// assembly (the terminal parser with the line view as its performer, on a
+// terminal 20 cells wide, the reader's publisher as their sink) and checks what must hold for any input:
 // every chunk is read to its end, the cursor stays inside the line, no
 // control character is ever published, every text published is the whole
 // current line decoded, ConsoleOutput mirrors OnRead and OnClear, and the
@@ -33,6 +33,8 @@ TResult Assemble(const std::string& Stream, const std::vector<std::size_t>& Cuts
     TLinePublisher Publisher(Owner, Reader);
     TLineAssembler Assembler(Publisher);
     TTerminalLine Terminal(Assembler, Publisher);
+    // A narrow terminal, so that long lines have many rows.
+    Terminal.SetColumns(20);
     std::vector<String> Lines;
     TResult Result;
     Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {

@@ -7,42 +7,6 @@ namespace cps {
 
 namespace utf8 {
 
-namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
-
-// The range the second byte of a sequence may take after Lead, which also
-// rules out overlong forms, surrogates and values above U+10FFFF.
-struct TSecondRange {
-    unsigned char Low;
-    unsigned char High;
-};
-
-TSecondRange SecondRange(unsigned char Lead)
-{
-    switch (Lead) {
-    case 0xE0: return {0xA0, 0xBF};
-    case 0xED: return {0x80, 0x9F};
-    case 0xF0: return {0x90, 0xBF};
-    case 0xF4: return {0x80, 0x8F};
-    default: return {0x80, 0xBF};
-    }
-}
-
-// Number of bytes after a lead byte; -1 for a byte that starts nothing.
-int TrailCount(unsigned char Lead)
-{
-    if (Lead >= 0xC2 && Lead <= 0xDF)
-        return 1;
-    if (Lead >= 0xE0 && Lead <= 0xEF)
-        return 2;
-    if (Lead >= 0xF0 && Lead <= 0xF4)
-        return 3;
-    return -1;
-}
-
-}  // namespace
-
 String Decode(const char* Data, std::size_t Count)
 {
     String Result;
@@ -105,30 +69,8 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count)
             while (I < End && Bytes[I] < 0x80);
             continue;
         }
-        const int Trail = TrailCount(Lead);
-        if (Trail < 0) {
-            *Out++ = kReplacement;
-            ++I;
-            continue;
-        }
-        char32_t Code = Lead & (0x3F >> Trail);
-        std::size_t J = I + 1;
-        bool Valid = true;
-        for (int K = 0; K < Trail; ++K, ++J) {
-            const TSecondRange Range = K == 0 ? SecondRange(Lead) : TSecondRange{0x80, 0xBF};
-            if (J >= Count || Bytes[J] < Range.Low || Bytes[J] > Range.High) {
-                Valid = false;
-                break;
-            }
-            Code = (Code << 6) | (Bytes[J] & 0x3F);
-        }
-        if (!Valid) {
-            // The bytes taken so far form one maximal subpart; the byte that
-            // broke the sequence starts the next one.
-            *Out++ = kReplacement;
-            I = J;
-            continue;
-        }
+        char32_t Code = 0;
+        I += Next(Data + I, Count - I, Code);
         if (Code >= 0x10000) {
             Code -= 0x10000;
             *Out++ = static_cast<char16_t>(0xD800 + (Code >> 10));
@@ -136,31 +78,8 @@ void DecodeAppend(String& Result, const char* Data, std::size_t Count)
         } else {
             *Out++ = static_cast<char16_t>(Code);
         }
-        I = J;
     }
     Result.append(Decoded, static_cast<std::size_t>(Out - Decoded));
-}
-
-std::size_t IncompleteTail(const char* Data, std::size_t Count)
-{
-    const auto* Bytes = reinterpret_cast<const unsigned char*>(Data);
-    // The last sequence starts at the last byte that is no continuation byte.
-    std::size_t Start = Count;
-    while (Start > 0 && Count - Start < 4 && (Bytes[Start - 1] & 0xC0) == 0x80)
-        --Start;
-    if (Start == 0)
-        return 0;
-    const unsigned char Lead = Bytes[Start - 1];
-    const int Trail = TrailCount(Lead);
-    const std::size_t Present = Count - Start;
-    if (Trail < 0 || Present >= static_cast<std::size_t>(Trail))
-        return 0;
-    if (Present > 0) {
-        const TSecondRange Range = SecondRange(Lead);
-        if (Bytes[Start] < Range.Low || Bytes[Start] > Range.High)
-            return 0;
-    }
-    return Present + 1;
 }
 
 std::string Encode(const String& S)

@@ -1,8 +1,10 @@
 // The UTF-8 codec: the ANSI code page on Linux, and the encoding of messages
-// and test output on every backend.
+// and test output on every backend. It steps through the text with
+// <platform/Utf8Step.h>.
 #pragma once
 
 #include <platform/Types.h>
+#include <platform/Utf8Step.h>
 
 namespace cps {
 
@@ -12,10 +14,6 @@ namespace utf8 {
 String Decode(const char* Data, std::size_t Count);
 // Decode appending to Result, whose capacity is reused.
 void DecodeAppend(String& Result, const char* Data, std::size_t Count);
-// The bytes at the end of Data (which starts at a character boundary) that
-// begin a character Data does not complete; 0 when Data ends with a whole
-// character or with bytes that no continuation could make valid.
-std::size_t IncompleteTail(const char* Data, std::size_t Count);
 // Unpaired surrogates become U+FFFD's bytes (EF BF BD).
 std::string Encode(const String& S);
 }  // namespace utf8

@@ -252,6 +252,7 @@ void TConsoleProcess::Run()
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;
+            FInputReader->SetTerminalColumns(FTerminalColumns);
             FInputReader->CreateThread(Local.ExtractRead(), OnTerminal);
             if (SeparateError)
                 FErrorReader->CreateThread(Local.ExtractError());
@@ -414,6 +415,8 @@ void TConsoleProcess::SetTerminalSize(Cardinal Columns, Cardinal Rows)
         RaiseLastOSError(u"Resize terminal");
     FTerminalColumns = Columns;
     FTerminalRows = Rows;
+    if (FTerminal)
+        FInputReader->SetTerminalColumns(Columns);
 }
 
 TTerminalEcho TConsoleProcess::Echo() const { return FTerminal ? FTerminal->Echo() : teUnknown; }

@@ -147,10 +147,6 @@ void TLineAssembler::FlushRun(const char* Run, std::size_t Count)
         return;
     FPublishOwed = true;
     FSink.LineChanging(FCursor);
-    if (FCharacterCells && FCursor < FLine.Size()) {
-        ReplaceCharacters(Run, Count);
-        return;
-    }
     Grow(FCursor + Count);
     FLine.Write(FCursor, Run, Count);
     FCursor += Count;
@@ -172,33 +168,18 @@ void TLineAssembler::PutTab()
     FlushRun(kTab, sizeof kTab);
 }
 
-namespace {
-
-bool IsTrailByte(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
-
-}  // namespace
-
-void TLineAssembler::ReplaceCharacters(const char* Run, std::size_t Count)
+void TLineAssembler::Replace(std::size_t Offset, std::size_t Length, const char* Run, std::size_t Count)
 {
-    // As many characters as Run starts: a trail byte that completes a
-    // character of the run before replaces nothing.
-    std::size_t Characters = static_cast<std::size_t>(std::count_if(Run, Run + Count, [](char C) { return !IsTrailByte(C); }));
-    std::size_t End = FCursor;
-    for (; Characters > 0 && End < FLine.Size(); --Characters) {
-        ++End;
-        while (End < FLine.Size() && IsTrailByte(FLine[End]))
-            ++End;
-    }
-    Grow(FLine.Size() - (End - FCursor) + Count);
-    FLine.Replace(FCursor, End - FCursor, Run, Count);
-    FCursor += Count;
+    FPublishOwed = true;
+    FSink.LineChanging(Offset);
+    Grow(FLine.Size() - Length + Count);
+    FLine.Replace(Offset, Length, Run, Count);
+    FCursor = Offset + Count;
 }
 
 void TLineAssembler::Backspace()
 {
     if (FCursor > 0)
-        --FCursor;
-    while (FCharacterCells && FCursor > 0 && IsTrailByte(FLine[FCursor]))
         --FCursor;
 }
 

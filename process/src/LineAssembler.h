@@ -77,10 +77,9 @@ public:
     void MoveCursor(std::size_t Offset);
     // Cuts the line at the cursor.
     void EraseToEnd();
-    // Terminal mode: the line is UTF-8 and its cells are characters, not
-    // bytes: a backspace steps back over a whole character, and text
-    // written over the line replaces as many whole characters as it has.
-    void SetCharacterCells(bool Value) { FCharacterCells = Value; }
+    // The Length bytes at Offset become the Count bytes of Run; the cursor
+    // goes behind them.
+    void Replace(std::size_t Offset, std::size_t Length, const char* Run, std::size_t Count);
 
     std::string_view Line() const { return FLine.View(); }
     std::size_t Cursor() const { return FCursor; }
@@ -95,9 +94,6 @@ private:
     // EmitLine's step after the sink: a new line starts, or the next text
     // replaces this one.
     void Delivered(bool LineEnded);
-    // FlushRun over the line's characters (FCharacterCells, the cursor
-    // inside the line).
-    void ReplaceCharacters(const char* Run, std::size_t Count);
     // Room for a line of Size bytes, told to the sink before the line moves.
     void Grow(std::size_t Size);
 
@@ -111,7 +107,6 @@ private:
     std::size_t FFedSincePublish = 0;
     // Counts Stop calls, so that a publish can tell that its sink stopped it.
     unsigned FStops = 0;
-    bool FCharacterCells = false;
 };
 
 }  // namespace cps

@@ -49,6 +49,11 @@ public:
     // Replaces the Length bytes at Offset by the Count bytes of Run.
     void Replace(std::size_t Offset, std::size_t Length, const char* Run, std::size_t Count)
     {
+        if (Count == Length) {
+            if (Count > 0)
+                std::memcpy(FData + Offset, Run, Count);  // nothing after it moves
+            return;
+        }
         const std::size_t Size = FSize - Length + Count;
         Reserve(Size);
         std::memmove(FData + Offset + Count, FData + Offset + Length, FSize - Offset - Length);

@@ -58,7 +58,6 @@ void TReader::CreateThread(THandle AReadHandle, bool Terminal)
     FAssembler->Reset();
     FTerminalLine->Reset();
     FTerminalMode = Terminal;
-    FAssembler->SetCharacterCells(Terminal);
 
     // A thread that cannot be made or started is deleted here, and the read
     // end with it: it was handed over with the call.
@@ -68,6 +67,8 @@ void TReader::CreateThread(THandle AReadHandle, bool Terminal)
     FThread = Thread.release();  // frees itself from here on
     FRun = FCreateProcess.JoinRun();
 }
+
+void TReader::SetTerminalColumns(Cardinal Columns) { FTerminalLine->SetColumns(Columns); }
 
 void TReader::CloseRead()
 {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Utf8.h"
+#include <platform/Utf8Step.h>
+
 
 namespace cps {
 
@@ -139,7 +140,7 @@ bool TTerminalParser::Feed(const char* Data, std::size_t Size, std::size_t& Posi
 bool TTerminalParser::CompleteHeld(const char* Data, std::size_t Size, std::size_t& Position,
                                    TTerminalPerformer& Performer)
 {
-    const std::size_t Length = utf8::LengthOf(FHeld[0]);
+    const auto Length = static_cast<std::size_t>(utf8::TrailCount(Byte(FHeld[0])) + 1);
     while (FHeldSize < Length && Position < Size) {
         const char Next = Data[Position];
         if (FHeldSize == 1 && Byte(FHeld[0]) == kLead && IsC1Second(Byte(Next))) {

@@ -42,12 +42,15 @@ public:
     void Bell() override { ++Bells; }
 };
 
+// The width of the terminal the cases run on.
+constexpr Cardinal kColumns = 200;
+
 TShownLines Assemble(const std::vector<std::string>& Pieces)
 {
     TShownLines Shown;
     TLineAssembler Assembler(Shown);
-    Assembler.SetCharacterCells(true);
     TTerminalLine Terminal(Assembler, Shown);
+    Terminal.SetColumns(kColumns);
     for (const std::string& Piece : Pieces) {
         std::size_t Position = 0;
         EXPECT_TRUE(Terminal.Feed(Piece.data(), Piece.size(), Position));
@@ -74,6 +77,16 @@ struct TCase {
 };
 
 void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+std::string Repeated(std::size_t Count, char C) { return std::string(Count, C); }
+std::string Letters(std::size_t Count)
+{
+    std::string Text;
+    for (std::size_t I = 0; I < Count; ++I)
+        Text += static_cast<char>('a' + I % 26);
+    return Text;
+}
+const std::string k250 = Letters(250);
 
 const std::string kLongCsi = "ab\x1b[" + std::string(5000, '1') + "xc";
 const std::string kLongOsc = "ab\x1b]0;" + std::string(5000, 'a') + "\x07" "c";
@@ -117,12 +130,12 @@ const std::vector<TCase> Cases{
     {"index", "one\x1b" "Dtwo", {"one", "two"}},
     {"vertical tab and form feed", "a\vb\fc", {"a", "b", "c"}},
     // Clearing.
-    {"erase in display", "one\ntwo\x1b[2Jthree", {"three"}, {}, 1},
-    {"erase of the scroll-back", "one\x1b[3Jtwo", {"two"}, {}, 1},
+    {"erase in display keeps the column", "one\ntwo\x1b[2Jthree", {"   three"}, {}, 1},
+    {"erase of the scroll-back", "one\r\x1b[3Jtwo", {"two"}, {}, 1},
     {"home then erase below", "one\x1b[H\x1b[Jtwo", {"two"}, {}, 1},
     {"home, colours, erase below", "one\x1b[1;1H\x1b[m\x1b[0Jtwo", {"two"}, {}, 1},
     {"clear is one clear", "one\x1b[H\x1b[2J\x1b[3Jtwo", {"two"}, {}, 1},
-    {"two clears with text between", "one\x1b[2Jtwo\x1b[2Jthree", {"three"}, {}, 2},
+    {"two clears with text between", "one\r\x1b[2Jtwo\r\x1b[2Jthree", {"three"}, {}, 2},
     {"the pseudo console's start", "\x1b[2J\x1b[m\x1b[H\x1b]0;cmd.exe\x07" "C:\\>", {"C:\\>"}, {"cmd.exe"}, 1},
     {"erase below elsewhere is no clear", "one\x1b[5;1H\x1b[Jtwo", {"onetwo"}},
     {"erase below after text is no clear", "\x1b[Hx\x1b[Jy", {"xy"}},
@@ -138,12 +151,58 @@ const std::vector<TCase> Cases{
     {"C1 CSI", "a\xc2\x9b" "31mb\xc2\x9b" "2Dc", {"cb"}},
     {"C1 next line", "a\xc2\x85" "b", {"a", "b"}},
     {"Latin-1 characters", "\xc2\xa2\xc2\xa0x\xc2\xbf", {"\xc2\xa2\xc2\xa0x\xc2\xbf"}},
+    {"bytes of no character show as U+FFFD", "a\xc3" "b\xa1\xff\xe2\x82\x1b[m", {"a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}},
+    {"and never join a cell beside them", "e\xa1\r\xc3", {"\xef\xbf\xbd\xef\xbf\xbd"}},
     {"DCS, SOS, PM, APC", "a\x1bPq#0;2;0;0;0#0~~\x1b\\b\x1bXs\x1b\\\x1b^p\x1b\\\x1b_a\x07\x1b\\" "c", {"abc"}},
     {"two-byte forms", "a\x1b(Bb\x1b=c\x1b>d\x1bMe\x1b#8f", {"abcdef"}},
     {"cancelled", "a\x1b[3\x18" "b\x1b]0;x\x1a" "c", {"abc"}},
     {"control sequence broken by UTF-8", "a\x1b[1;2\xc3\xa9", {"a\xc3\xa9"}},
     {"overlong control sequence", kLongCsi, {"abc"}},
     {"overlong title", kLongOsc, {"abc"}},
+    // Tab stops.
+    {"tab to the next stop", "a\tb", {"a       b"}},
+    {"tab writes nothing", "abcdefghij\r\tX", {"abcdefghXj"}},
+    {"tab stops at the last column", Repeated(30, '\t') + "X", {Repeated(199, ' ') + "X"}},
+    {"tab stop set", "\x1b[4G\x1bH\ra\tX", {"a  X"}},
+    {"tab stop cleared", "\x1b[9G\x1b[g\ra\tX", {"a" + Repeated(15, ' ') + "X"}},
+    {"all tab stops cleared", "\x1b[3g\tX", {Repeated(199, ' ') + "X"}},
+    {"tabs forward and back", "\x1b[2Ia\x1b[2Zb", {Repeated(8, ' ') + "b" + Repeated(7, ' ') + "a"}},
+    {"a reset restores the stops", "\x1b[3g\x1b" "c\tX", {"        X"}, {}, 1},
+    // The right margin.
+    {"forward stops at the last column", "abc\x1b[300CX", {"abc" + Repeated(196, ' ') + "X"}},
+    {"right-aligned text", "\x1b[999C\x1b[5Dright", {Repeated(194, ' ') + "right"}},
+    {"column stops at the last", "\x1b[300GY", {Repeated(199, ' ') + "Y"}},
+    // Cells: wide characters take two, combining marks none.
+    {"a wide character half overwritten", "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\rX", {"X \xe6\x96\x87\xe5\xad\x97"}},
+    {"back over wide characters", "\xe4\xb8\xad\xe6\x96\x87\b\bZ", {"\xe4\xb8\xadZ "}},
+    {"tab after a wide character", "\xe4\xb8\xad\tT", {"\xe4\xb8\xad      T"}},
+    {"the second half overwritten", "abc\xe4\xb8\xad" "def\x1b[5GZ", {"abc Zdef"}},
+    {"emoji take two", "\xf0\x9f\x98\x80\rX", {"X "}},
+    {"a combining mark stays with its character", "e\xcc\x81" "abc\x1b[2GY", {"e\xcc\x81Ybc"}},
+    {"a mark added over the line", "abc\x1b[2G\xcc\x81", {"a\xcc\x81" "bc"}},
+    {"marks of a wide character in order", "\xe4\xb8\xad\xcc\x81x\x1b[2D\xcc\x82", {"\xe4\xb8\xad\xcc\x81\xcc\x82x"}},
+    {"a mark with nothing before it", "\xcc\x81" "ab", {"ab"}},
+    {"a mark at a row's start", k250 + "\r\xcc\x81", {k250}},
+    {"a wide character at the margin wraps", Repeated(199, 'a') + "\xe4\xb8\xad", {Repeated(199, 'a') + " \xe4\xb8\xad"}},
+    // Insert, delete and erase characters.
+    {"delete characters", "abcdef\x1b[3D\x1b[2P", {"abcf"}},
+    {"insert characters", "abcdef\x1b[3D\x1b[2@XY", {"abcXYdef"}},
+    {"erase characters", "abcdef\x1b[3D\x1b[2X", {"abc  f"}},
+    {"insert pushes past the margin", Repeated(199, 'x') + "y\r\x1b[@", {" " + Repeated(199, 'x')}},
+    {"delete splits no wide character", "a\xe4\xb8\xad" "b\x1b[3G\x1b[P", {"a b"}},
+    // A line longer than the width has rows.
+    {"carriage return goes to the row's start", k250 + "\rX", {k250.substr(0, 200) + "X" + k250.substr(201)}},
+    {"text that fills a row waits to wrap", Letters(200) + "\rX", {"X" + Letters(200).substr(1)}},
+    {"backspace from a row's start goes back into the row before", k250 + "\r\bY", {k250.substr(0, 199) + "Y" + k250.substr(200)}},
+    {"column within the row", k250 + "\x1b[5GZ", {k250.substr(0, 204) + "Z" + k250.substr(205)}},
+    {"erase in the row", k250 + "\r\x1b[10C\x1b[K", {k250.substr(0, 210)}},
+    {"erase in an earlier row", Repeated(100, 'a') + "\x1b" "7" + Repeated(200, 'b') + "\x1b" "8\x1b[K",
+     {Repeated(100, 'a') + Repeated(100, ' ') + Repeated(100, 'b')}},
+    {"erase the whole of an earlier row", Repeated(100, 'a') + "\x1b" "7" + Repeated(200, 'b') + "\x1b" "8\x1b[2K",
+     {Repeated(200, ' ') + Repeated(100, 'b')}},
+    {"delete in an earlier row", Repeated(100, 'a') + "\x1b" "7" + Repeated(200, 'b') + "\x1b" "8\x1b[3P",
+     {Repeated(100, 'a') + Repeated(97, 'b') + "   " + Repeated(100, 'b')}},
+    {"the cursor moves stop at the row's end", k250 + "\r\x1b[300CX", {k250 + Repeated(149, ' ') + "X"}},
     // With the controls of a line and UTF-8.
     {"mixed", "abc\bX\x1b[31m\tY\rZ\x1b[1C\xe2\x82\xac\x1b[K\nnext", {"Zb\xe2\x82\xac", "next"}},
     {"plain text", "plain \xe2\x82\xac text", {"plain \xe2\x82\xac text"}},

@@ -83,6 +83,9 @@ public:
     /// interpreted (TerminalLine.h), never shown; OnRawRead still gets the
     /// bytes as they came.
     void CreateThread(THandle AReadHandle, bool Terminal = false);
+    /// The width of the terminal in cells (0: none), at which its lines wrap
+    /// into rows; also while a thread runs (the terminal was resized).
+    void SetTerminalColumns(Cardinal Columns);
     /// Closes the thread's read end; the thread then ends and reports as usual.
     void CloseRead();
     /// Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
