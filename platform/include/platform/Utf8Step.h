@@ -1,19 +1,22 @@
-// Stepping through UTF-8: the one place the text pipeline (the decoder, the
-// reader's pieces, the terminal's parser and cells) tells where a character
-// starts and ends and what it is. An invalid sequence (its maximal valid
-// prefix, or one stray byte) counts as one character, U+FFFD, as the decoder
-// shows it; overlong forms, surrogates and values above U+10FFFF are invalid.
+/// @file
+/// Stepping through UTF-8: the one place the text pipeline (the decoder, the
+/// reader's pieces, the terminal's parser and cells) tells where a character
+/// starts and ends and what it is. An invalid sequence (its maximal valid
+/// prefix, or one stray byte) counts as one character, U+FFFD, as the decoder
+/// shows it; overlong forms, surrogates and values above U+10FFFF are invalid.
 #pragma once
 
 #include <cstddef>
 
 namespace cps::utf8 {
 
+/// The character an invalid sequence stands for.
 constexpr char32_t kReplacement = 0xFFFD;
 
+/// Whether Byte continues a character (10xxxxxx).
 constexpr bool IsTrail(char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0) == 0x80; }
 
-// The number of bytes after a lead byte; -1 for a byte that starts nothing.
+/// The number of bytes after a lead byte; -1 for a byte that starts nothing.
 constexpr int TrailCount(unsigned char Lead)
 {
     if (Lead >= 0xC2 && Lead <= 0xDF)
@@ -25,12 +28,14 @@ constexpr int TrailCount(unsigned char Lead)
     return -1;
 }
 
-// The range the second byte of a sequence may take after Lead, which also
-// rules out overlong forms, surrogates and values above U+10FFFF.
+/// The range the second byte of a sequence may take after a lead byte, which
+/// also rules out overlong forms, surrogates and values above U+10FFFF.
 struct TSecondRange {
-    unsigned char Low;
-    unsigned char High;
+    unsigned char Low;   ///< the lowest second byte
+    unsigned char High;  ///< the highest second byte
 };
+
+/// The second bytes that may follow Lead.
 
 constexpr TSecondRange SecondRange(unsigned char Lead)
 {
@@ -43,8 +48,8 @@ constexpr TSecondRange SecondRange(unsigned char Lead)
     }
 }
 
-// The character at Data (Size > 0): its length in bytes, its value in Code
-// (kReplacement for an invalid sequence).
+/// The character at Data (Size > 0): its length in bytes, its value in Code
+/// (kReplacement for an invalid sequence).
 constexpr std::size_t Next(const char* Data, std::size_t Size, char32_t& Code)
 {
     const auto Lead = static_cast<unsigned char>(Data[0]);
@@ -71,9 +76,9 @@ constexpr std::size_t Next(const char* Data, std::size_t Size, char32_t& Code)
     return Length;
 }
 
-// The bytes at the end of Data (which starts at a character boundary) that
-// begin a character Data does not complete; 0 when Data ends with a whole
-// character or with bytes that no continuation could make valid.
+/// The bytes at the end of Data (which starts at a character boundary) that
+/// begin a character Data does not complete; 0 when Data ends with a whole
+/// character or with bytes that no continuation could make valid.
 constexpr std::size_t IncompleteTail(const char* Data, std::size_t Count)
 {
     // The last sequence starts at the last byte that is no continuation byte.
