@@ -1,5 +1,6 @@
 /// @file
-/// A set of the values of a small enumeration (at most 32 members).
+/// A set of the values of a small enumeration (at most 32 members; at most 8
+/// with TBits std::uint8_t, for sets kept by the ten thousand).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,9 @@
 namespace cps {
 
 /// A set of values of the enumeration TEnum (values 0 to 31), as the options
-/// and flags of the interfaces are given: {coRedirect, coOwnerData}.
-template <class TEnum>
+/// and flags of the interfaces are given: {coRedirect, coOwnerData}; its
+/// bits are a TBits.
+template <class TEnum, class TBits = std::uint32_t>
 class TSet {
 public:
     /// The empty set.
@@ -39,17 +41,17 @@ public:
     constexpr bool operator!=(TSet Other) const { return FBits != Other.FBits; }
     ///@}
     /// The members as bits: bit N for the value N.
-    constexpr std::uint32_t Bits() const { return FBits; }
+    constexpr TBits Bits() const { return FBits; }
 
 private:
-    static constexpr std::uint32_t Bit(TEnum Member) { return std::uint32_t{1} << static_cast<unsigned>(Member); }
-    static constexpr TSet FromBits(std::uint32_t Bits)
+    static constexpr TBits Bit(TEnum Member) { return static_cast<TBits>(TBits{1} << static_cast<unsigned>(Member)); }
+    static constexpr TSet FromBits(TBits Bits)
     {
         TSet Result;
         Result.FBits = Bits;
         return Result;
     }
-    std::uint32_t FBits = 0;
+    TBits FBits = 0;
 };
 
 }  // namespace cps
