@@ -23,6 +23,26 @@ install(EXPORT ConsoleProcessTargets
   NAMESPACE ConsoleProcess::
   DESTINATION "${cps_package_dir}" COMPONENT Development)
 
+# cps_install_strip_debug(<target>): a stripped install (cmake --install
+# --strip, and so the packages) drops the static library's debug information
+# as a program loses its; the symbols a linker needs stay.
+function(cps_install_strip_debug target)
+  if(NOT CMAKE_STRIP)
+    return()
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${target}>\"
+        RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"strip --strip-debug of $<TARGET_FILE_NAME:${target}> failed (\${status})\")
+      endif()
+    endif()" COMPONENT Development)
+endfunction()
+cps_install_strip_debug(ConsoleProcess_Platform)
+cps_install_strip_debug(ConsoleProcess_Component)
+
 # The window layer is a package component of its own, so that a console-only
 # user never needs Qt.
 set(CPS_INSTALL_GUI FALSE)
@@ -45,6 +65,7 @@ if(CPS_INSTALL_GUI)
   install(EXPORT ConsoleProcessGuiTargets
     NAMESPACE ConsoleProcess::
     DESTINATION "${cps_package_dir}" COMPONENT Development)
+  cps_install_strip_debug(ConsoleProcess_Gui)
 endif()
 
 # What the config file has to find before it loads the targets.

@@ -55,6 +55,14 @@ foreach(file IN ITEMS
     message(FATAL_ERROR "the packages hold no /${file}")
   endif()
 endforeach()
+# Stripped as Debian ships them: the program whole, the static libraries of
+# their debug information.
+foreach(file IN ITEMS usr/lib/libconsoleprocess.a usr/lib/libconsoleprocess_platform.a usr/bin/consolewindow)
+  check_run(sections objdump -h "${root}/${file}")
+  if(sections MATCHES "\\.debug_info")
+    message(FATAL_ERROR "/${file} carries debug information")
+  endif()
+endforeach()
 file(READ "${root}/usr/share/doc/consolewindow/copyright" copyright)
 if(NOT copyright MATCHES "License: Expat\n Permission is hereby granted")
   message(FATAL_ERROR "the copyright file names no MIT licence:\n${copyright}")
