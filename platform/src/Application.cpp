@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <platform/Errors.h>
@@ -163,15 +165,29 @@ void TApplication::Terminate()
 void TApplication::HandleException(TObject* Sender)
 {
     const std::exception_ptr Current = std::current_exception();
-    if (!Current || !OnException)
+    if (!Current)
         return;
+    const auto Handle = [&](const std::exception& E) {
+        if (OnException)
+            OnException(Sender, E);
+        else
+            ShowException(E);
+    };
     try {
         std::rethrow_exception(Current);
     } catch (const std::exception& E) {
-        OnException(Sender, E);
+        Handle(E);
     } catch (...) {
-        OnException(Sender, Exception(u"Unknown exception"));
+        Handle(Exception(u"Unknown exception"));
     }
+}
+
+void TApplication::ShowException(const std::exception& E)
+{
+    std::string Line = E.what();
+    std::replace_if(Line.begin(), Line.end(), [](char C) { return C == '\n' || C == '\r'; }, ' ');
+    std::fprintf(stderr, "%s\n", Line.c_str());
+    std::fflush(stderr);
 }
 
 THandle TApplication::WakeHandle() const

@@ -145,6 +145,8 @@ void TConsoleProcess::ResetToReady()
     // No child is tracked any more: nothing is done through the hold.
     if (!FChild.Close())
         RaiseLastOSError(u"CloseHandle(child)");
+    if (!FTree.Close())
+        RaiseLastOSError(u"CloseHandle(tree)");
     FRun->Abandon();
 }
 
@@ -181,6 +183,8 @@ void TConsoleProcess::Run()
 {
     ResetToReady();
     FProcessInfo = os::PROCESS_INFORMATION{};
+    FExitCode = 0;
+    FExitCodeKnown = false;
     const Cardinal Flags = ProcessCreationFlags();
     const String AppName = Trim(FApplicationName);
     const String Directory = Trim(FCurrentDirectory);
@@ -219,11 +223,13 @@ void TConsoleProcess::Run()
         Request.StandardError = Child.Error();
     }
 
+    Request.HoldTree = true;
     if (!os::StartProcess(Request, FProcessInfo)) {
         const Cardinal Error = os::GetLastError();
         ReleaseProcessHandles();
         RaiseOSError(Error, u"CreateProcess");
     }
+    FTree.Reset(std::exchange(FProcessInfo.hTree, 0));
     if (Terminal)
         Terminal->ChildStarted();
 
@@ -328,6 +334,7 @@ void TConsoleProcess::WatchThreadDone(TObject* Sender)
 {
     const auto* Thread = static_cast<TWaitForProcessThread*>(Sender);
     FExitCode = Thread->ExitCode();
+    FExitCodeKnown = !Thread->FatalException();
     FRun->SetWatchError(CopyOfWatchError(Thread->FatalException()));
     FWaitThread = nullptr;
     FInputThread = nullptr;
@@ -432,10 +439,10 @@ void TConsoleProcess::Terminate()
     KillProcess(ChildHandle());
 }
 
-void TConsoleProcess::TerminateTree()
+bool TConsoleProcess::TerminateTree()
 {
     EnsureStarted();
-    KillProcessTree(ChildHandle());
+    return KillProcessTree(ChildHandle(), FTree.Get());
 }
 
 bool TConsoleProcess::CloseApplication(bool SendQuit)

@@ -1,6 +1,7 @@
 #include <process/ProcessTermination.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <platform/Errors.h>
 #include <platform/OwnedHandle.h>
@@ -8,27 +9,21 @@
 #include <platform/ProcessControl.h>
 #include <platform/ProcessSnapshot.h>
 
-#include "ProcessTreeKill.h"
-
 namespace cps {
 
 namespace {
+
+using TListedTree = std::vector<os::TListedProcess>;
 
 // A snapshot that cannot be taken is retried this often before the tree
 // collected so far is taken as it is, rather than retrying for ever.
 constexpr int SnapshotAttempts = 10;
 
-}  // namespace
-
-bool KillProcess(THandle Child)
-{
-    // An ended child is reported as a process that cannot be opened would be.
-    if (!os::ChildRunning(Child))
-        RaiseLastOSError(u"TerminateProcess");
-    return os::TerminateProcess(Child, 0);
-}
-
-void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree, const TStartTimeLookup& StartTime)
+// Root and its descendants, level by level, each after its parent and with
+// what tells it from a later process with its id. A process that ends while
+// the tree is listed is left out; one that cannot be looked at is listed
+// with start time 0, and its descendants are not.
+void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree)
 {
     Tree.assign(1, Root);
     std::vector<os::TProcessEntry> Snapshot;
@@ -60,7 +55,7 @@ void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree, const
             // One older than its parent names as its parent an earlier
             // process with the parent's id (Windows keeps the id of a parent
             // that is gone).
-            if (!StartTime(Child.ProcessId, Child.StartTime)) {
+            if (!os::GetProcessStartTime(Child.ProcessId, Child.StartTime)) {
                 Child.StartTime = 0;
                 if (os::GetLastError() != kErrorProcessGone)
                     Tree.push_back(Child);
@@ -72,39 +67,55 @@ void CollectProcessTree(const os::TListedProcess& Root, TListedTree& Tree, const
     }
 }
 
-bool KillListedProcess(const os::TListedProcess& Process)
+// Kills Listed with exit code 0 if its id still names it; true when it is
+// gone: killed now, or ended before (its id then names no process, or
+// another one, which is left alone). One listed with start time 0 cannot be
+// told from a later process with its id: it is left alone, false.
+bool KillListedProcess(const os::TListedProcess& Listed)
 {
-    if (Process.StartTime == 0)
+    if (Listed.StartTime == 0)
         return false;
-    TOwnedHandle Handle(os::OpenListedProcessForTerminate(Process));
+    TOwnedHandle Handle(os::OpenListedProcessForTerminate(Listed));
     if (!Handle)
-        return false;
-    const bool Killed = os::TerminateProcess(Handle.Get(), 0);
+        return os::GetLastError() == kErrorProcessGone;
+    // It may end between the opening and the kill.
+    const bool Killed = os::TerminateProcess(Handle.Get(), 0) || !os::ChildRunning(Handle.Get());
     return Handle.Close() && Killed;
 }
 
-bool KillProcessTree(THandle Child, const TTreeKillSteps& Steps)
+}  // namespace
+
+bool KillProcess(THandle Child)
 {
-    os::TListedProcess Root;
-    if (!os::GetChildListing(Child, Root))
-        return false;
-    // Between listing and killing, a listed process may end and its id go to
-    // an unrelated process: each is killed only while its id still names it.
-    TListedTree Tree;
-    CollectProcessTree(Root, Tree, Steps.StartTime ? Steps.StartTime : os::GetProcessStartTime);
-    if (Steps.Listed)
-        Steps.Listed(Tree);
-    const auto& Kill = Steps.Kill ? Steps.Kill : KillListedProcess;
-    bool Result = true;
-    for (auto It = Tree.rbegin(); It + 1 != Tree.rend() && Result; ++It)
-        Result = Kill(*It);
-    // The child itself through its hold, which names no other process.
-    return Result && os::TerminateProcess(Child, 0);
+    // An ended child is reported as a process that cannot be opened would be.
+    if (!os::ChildRunning(Child))
+        RaiseLastOSError(u"TerminateProcess");
+    return os::TerminateProcess(Child, 0);
 }
 
-bool KillProcessTree(THandle Child)
+bool KillProcessTree(THandle Child, THandle Tree)
 {
-    return KillProcessTree(Child, TTreeKillSteps{});
+    bool AllGone = true;
+    os::TListedProcess Root;
+    if (os::GetChildListing(Child, Root)) {
+        // Between listing and killing, a listed process may end and its id
+        // go to an unrelated process: each is killed only while its id still
+        // names it. The deepest first, so that each is still its parent's
+        // child (which the look at it checks) when its turn comes.
+        TListedTree Listed;
+        CollectProcessTree(Root, Listed);
+        for (auto It = Listed.rbegin(); It + 1 != Listed.rend(); ++It)
+            AllGone = KillListedProcess(*It) && AllGone;
+        // The child itself through its hold, which names no other process.
+        AllGone = (os::TerminateProcess(Child, 0) || !os::ChildRunning(Child)) && AllGone;
+    } else {
+        AllGone = os::GetLastError() == kErrorProcessGone;
+    }
+    // Last, what lost its parent before it could be listed, and what the
+    // members started meanwhile.
+    if (Tree != 0)
+        AllGone = os::TerminateHeldTree(Tree, 0) && AllGone;
+    return AllGone;
 }
 
 }  // namespace cps

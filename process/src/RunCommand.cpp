@@ -14,10 +14,12 @@ namespace {
 
 using TClock = TApplication::TClock;
 
-// After the kill, how long the run may take to see the pipes break. Only a
-// descendant that left the tree before it was killed (and still holds the
-// output pipe) makes it run out; the run is then abandoned.
+// After the kill, how long the run may take to see the pipes break: with
+// every process gone they break at once; a process that could not be killed
+// may hold them open, and is not waited for longer than the second limit.
+// Once it runs out the run is abandoned.
 constexpr std::chrono::seconds kKillGrace{10};
+constexpr std::chrono::seconds kSurvivorGrace{1};
 
 // The lines as OnRead reports them: a new one, or the last one replaced.
 void Show(std::vector<std::string>& Lines, std::string_view Text, bool StartsOnNewLine)
@@ -50,6 +52,9 @@ TRunResult RunAndCapture(const std::string& CommandLine, const TRunOptions& Opti
     if (Options.SeparateError)
         Console = Console + TConsoleOptions{coSeparateError};
     Process.SetConsoleOptions(Console);
+    // A group of its own, so that the kill after the time limit reaches
+    // what the child left running (Linux; on Windows its job does).
+    Process.SetCreationFlags(Process.CreationFlags() + TCPSFlags{cfNewProcGroup});
     // UTF-8 events: the lines need no UTF-16 text on the way.
     Process.SetOnReadUtf8([&](TObject*, std::string_view S, bool StartsOnNewLine) {
         Show(Result.OutputLines, S, StartsOnNewLine);
@@ -78,9 +83,13 @@ TRunResult RunAndCapture(const std::string& CommandLine, const TRunOptions& Opti
             break;
         }
         Result.TimedOut = true;
-        Process.TerminateTree();
-        Deadline = TClock::now() + kKillGrace;
+        const bool AllGone = Process.TerminateTree();
+        Deadline = TClock::now() + (AllGone ? kKillGrace : kSurvivorGrace);
     }
+    // Also when the run was given up: the child's end was seen before.
+    Result.ExitCodeKnown = Process.ExitCodeKnown();
+    if (Result.ExitCodeKnown)
+        Result.ExitCode = Process.ExitCode();
     DropEmptyLast(Result.OutputLines);
     DropEmptyLast(Result.ErrorLines);
     return Result;

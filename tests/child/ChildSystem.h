@@ -49,8 +49,13 @@ bool ReadLine(std::intptr_t End, std::string& Line);
 std::intptr_t StandardOutput();
 // Starts a copy of this program with Arguments (after argv[0]); its standard
 // output is Output, its input and error the null device; nothing else of
-// this process is inherited.
-bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output);
+// this process is inherited. With WaitForEnd it returns once the copy has
+// ended (and is collected).
+bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output, bool WaitForEnd = false);
+
+// Gives up the rights of the administrator for good: user and group 65534
+// (Linux, run as root); false where that cannot be done.
+bool BecomeUnprivileged();
 
 // The terminal or console this program runs on, opened by its name
 // (/dev/tty; CONIN$ and CONOUT$) whatever the standard handles are; false

@@ -19,6 +19,8 @@ int ReadLinesMode(const TArguments& Args);
 int ReportMode(const TArguments& Args, const std::vector<std::string>& Argv);
 int TreeMode(const TArguments& Args);
 int TreeNodeMode(const TArguments& Args);
+int ChurnMode(const TArguments& Args);
+int LeaveMode(const TArguments& Args);
 int InterpreterMode(const TArguments& Args);
 int ConsoleMode(const TArguments& Args);
 

@@ -24,6 +24,10 @@
 //   sleep [LINE]                       writes LINE (if given) to stdout, then
 //                                      waits until killed
 //   tree                               starts a small process tree (TreeMode.cpp)
+//   churn                              starts short-lived chains of copies of
+//                                      itself until killed (TreeMode.cpp)
+//   leave CODE                         leaves a member running with its output,
+//                                      exits CODE (TreeMode.cpp)
 //   interpreter (or -i)                a small command interpreter with a
 //                                      prompt (InterpreterMode.cpp); -i as a
 //                                      program started as SHELL -i gets it
@@ -80,6 +84,10 @@ int main(int argc, char** argv)
         return child::TreeMode(Args);
     if (Mode == "tree-node")
         return child::TreeNodeMode(Args);
+    if (Mode == "churn")
+        return child::ChurnMode(Args);
+    if (Mode == "leave")
+        return child::LeaveMode(Args);
     if (Mode == "interpreter" || Mode == "-i")
         return child::InterpreterMode(Args);
     if (Mode == "console")

@@ -223,12 +223,16 @@ TEST_F(MessagesTest, ExceptionsOfAWindowMethodGoToTheApplicationHandler)
     EXPECT_EQ(Reported[0].Message, "handler failed");
     EXPECT_EQ(Reported[1].Message, "Unknown exception");
 
-    // Without a handler they are discarded.
+    // Without a handler each is shown, one line on standard error.
     Application->OnException = nullptr;
     ASSERT_TRUE(Window.Post(kTestMessage, 1));
+    ASSERT_TRUE(Window.Post(kTestMessage, 2));
     ASSERT_TRUE(Window.Post(kTestMessage, 3));
+    ::testing::internal::CaptureStderr();
     Application->ProcessMessages();
-    EXPECT_EQ(Window.Received.size(), 5u);
+    const std::string Shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Window.Received.size(), 6u);
+    EXPECT_EQ(Shown, "handler failed\nUnknown exception\n");
 }
 
 TEST_F(MessagesTest, HandleExceptionPassesTheSenderAndTheException)

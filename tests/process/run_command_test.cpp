@@ -61,6 +61,7 @@ TEST(RunAndCaptureTest, ReturnsTheExitCodeAndTheLinesAsATerminalShowsThem)
         const TRunResult Result = RunAndCapture(Child(Case.Arguments));
         EXPECT_FALSE(Result.TimedOut);
         EXPECT_EQ(Result.ExitCode, Case.ExitCode);
+        EXPECT_TRUE(Result.ExitCodeKnown);
         if (Case.Arguments[0] == "lines") {
             ASSERT_EQ(Result.OutputLines.size(), 3000u);
             for (const std::string& Line : Result.OutputLines)
@@ -119,6 +120,21 @@ TEST(RunAndCaptureTest, TheTimeLimitKillsAChildThatDoesNotEnd)
     const TRunResult InTime = RunAndCapture(Child({"exit", "4"}), Options);
     EXPECT_FALSE(InTime.TimedOut);
     EXPECT_EQ(InTime.ExitCode, 4u);
+}
+
+// The child ends at once with 4 and leaves a process running that holds its
+// output: the time limit kills that one too, and the child's code stands.
+TEST(RunAndCaptureTest, TheTimeLimitKillsWhatTheChildLeftRunningAndKeepsItsExitCode)
+{
+    TRunOptions Options;
+    Options.TimeLimit = 1s;
+    const auto Start = std::chrono::steady_clock::now();
+    const TRunResult Result = RunAndCapture(Child({"leave", "4"}), Options);
+    const auto Took = std::chrono::steady_clock::now() - Start;
+    EXPECT_TRUE(Result.TimedOut);
+    EXPECT_EQ(Result.ExitCode, 4u);
+    // The pipes broke with the kill: no grace period was waited out.
+    EXPECT_LT(Took, Options.TimeLimit + 5s);
 }
 
 TEST(RunAndCaptureTest, FailuresAreRaised)

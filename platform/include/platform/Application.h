@@ -46,9 +46,12 @@ public:
 
     ///@{
     /// Call inside a catch block: hands the current exception to OnException,
-    /// or discards it when no handler is installed.
+    /// or, when no handler is installed, shows it (ShowException).
     void HandleException(TObject* Sender);
     TExceptionEvent OnException;
+    /// Shows E's message as one line on standard error (a program with
+    /// windows installs a handler that shows a message box instead).
+    void ShowException(const std::exception& E);
     ///@}
 
     /// A descriptor that is readable while messages wait, for an event loop to

@@ -133,6 +133,15 @@ struct TStartRequest {
     /// program's terminal, not the child's); on Windows it is attached to the
     /// pseudo console and gets no handle of this program's.
     const TPseudoTerminal* Terminal = nullptr;
+    /// Hold the child's process tree together, so that a kill reaches what
+    /// left it (PROCESS_INFORMATION::hTree): on Windows the child starts in a
+    /// job object of its own, which every process it starts joins unless it
+    /// breaks away on purpose (CREATE_BREAKAWAY_FROM_JOB; the job allows it);
+    /// on Linux the process group or session the child leads, where it leads
+    /// one (kCreateNewProcessGroup, kCreateNewConsole, kDetachedProcess, a
+    /// terminal), holds it, and what leaves it on purpose (setpgid, setsid)
+    /// leaves the hold. A child in this program's own group has none.
+    bool HoldTree = false;
 };
 
 /// The started process. hThread is 0 on Linux (threads have no handle there).
@@ -141,6 +150,12 @@ struct PROCESS_INFORMATION {
     THandle hThread;      ///< its first thread's handle (0 on Linux)
     Cardinal dwProcessId; ///< the process id
     Cardinal dwThreadId;  ///< its first thread's id (Linux: the process id)
+    /// With TStartRequest::HoldTree, a hold on the child's process tree for
+    /// TerminateHeldTree (ProcessControl.h), closed with CloseHandle (on
+    /// Windows the job object, on Linux a pidfd of the child); 0 without one
+    /// (not asked for, a Linux child without a group of its own, or a Windows
+    /// program whose own job takes no other).
+    THandle hTree;
 };
 
 /// Starts a program, like CreateProcessW. A program that cannot be started

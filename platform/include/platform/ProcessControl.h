@@ -21,7 +21,8 @@ namespace os {
 /// last error set on failure.
 THandle HoldChild(THandle Process);
 
-/// Whether the child of Child (a hold or a process handle) still runs; false
+/// Whether the child of Child (a hold, a process handle or a handle
+/// OpenListedProcessForTerminate opened) still runs; false
 /// once it has ended, with the last error kErrorProcessGone, or on failure
 /// with the OS's error.
 bool ChildRunning(THandle Child);
@@ -37,6 +38,14 @@ bool ChildRunning(THandle Child);
 /// Linux: a console child's window is its terminal, so it is hung up: SIGHUP,
 /// or with SendQuit SIGTERM; true when the signal reached it.
 bool AskChildToClose(THandle Child, bool SendQuit);
+
+/// Kills with ExitCode every process the hold Tree (PROCESS_INFORMATION::
+/// hTree) holds, the child's descendants that are nobody's descendants any
+/// more among them: on Windows every process of the job; on Linux every
+/// process of the group the child leads (also once the child has been
+/// reaped) and, while the child is not yet reaped, of the session it leads.
+/// True when every process found there is gone.
+bool TerminateHeldTree(THandle Tree, Cardinal ExitCode);
 
 /// The child of Child (a hold or a process handle) as a process listing shows
 /// it, for listing its descendants; false while it does not run (with the last

@@ -42,8 +42,8 @@ struct TListedProcess {
     std::uint64_t StartTime;  ///< 0: it could not be looked at
 };
 
-/// A handle of the process Listed names that allows TerminateProcess (and, on
-/// Windows, queries), not inheritable; opened only while that id still names
+/// A handle of the process Listed names that allows TerminateProcess and
+/// ChildRunning (and, on Windows, queries), not inheritable; opened only while that id still names
 /// the listed process: after opening (which keeps the id from being reused) a
 /// fresh look must find the same parent and start time. Otherwise 0 with the
 /// last error set: kErrorProcessGone when it is another process now.

@@ -25,9 +25,9 @@ bool IsNumber(const char* Name)
     return true;
 }
 
-// "pid (comm) state ppid ... starttime ...": comm may hold blanks and
-// parentheses, so the fields are read after the last ')'. The start time is
-// field 22, the 20th after comm.
+// "pid (comm) state ppid pgrp session ... starttime ...": comm may hold
+// blanks and parentheses, so the fields are read after the last ')'. The
+// start time is field 22, the 20th after comm.
 bool ReadStat(int DirectoryFd, const char* Path, TProcStat& Stat)
 {
     const int Fd = openat(DirectoryFd, Path, O_RDONLY | O_CLOEXEC);
@@ -43,13 +43,15 @@ bool ReadStat(int DirectoryFd, const char* Path, TProcStat& Stat)
     if (!Close)
         return false;
     char State;
-    long Parent;
+    long Parent, Group, Session;
     unsigned long long StartTime;
-    if (std::sscanf(Close + 1, " %c %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
-                    &State, &Parent, &StartTime) != 3)
+    if (std::sscanf(Close + 1, " %c %ld %ld %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &State, &Parent, &Group, &Session, &StartTime) != 5)
         return false;
     Stat.Pid = static_cast<pid_t>(std::strtol(Buffer, nullptr, 10));
     Stat.ParentPid = static_cast<pid_t>(Parent);
+    Stat.Group = static_cast<pid_t>(Group);
+    Stat.Session = static_cast<pid_t>(Session);
     Stat.State = State;
     Stat.StartTime = StartTime;
     return true;

@@ -12,6 +12,8 @@ namespace posix {
 struct TProcStat {
     pid_t Pid;
     pid_t ParentPid;
+    pid_t Group;    // process group
+    pid_t Session;
     char State;  // 'R', 'S', ... 'Z' for a zombie
     unsigned long long StartTime;  // clock ticks after boot
 };

@@ -7,6 +7,7 @@
 #include <platform/Terminal.h>
 #include <platform/Text.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,6 +183,14 @@ bool StartProcess(const TStartRequest& Start, PROCESS_INFORMATION& ProcessInform
         return false;
     }
     posix::RegisterChild(ProcessFd, Pid);
+    ProcessInformation.hTree = 0;
+    if (Start.HoldTree && Request.Group != posix::TSpawnRequest::TGroup::Inherited) {
+        // A pidfd outside the registry, as a hold is: it leaves the reaping
+        // to the process handle. Without it only the parent links are left.
+        const int Tree = fcntl(ProcessFd, F_DUPFD_CLOEXEC, 3);
+        if (Tree >= 0)
+            ProcessInformation.hTree = static_cast<THandle>(Tree);
+    }
     ProcessInformation.hProcess = static_cast<THandle>(ProcessFd);
     ProcessInformation.hThread = 0;
     ProcessInformation.dwProcessId = static_cast<Cardinal>(Pid);

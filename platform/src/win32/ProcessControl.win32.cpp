@@ -34,6 +34,11 @@ bool ChildRunning(THandle Child)
     }
 }
 
+bool TerminateHeldTree(THandle Tree, Cardinal ExitCode)
+{
+    return ::TerminateJobObject(win32::ToHandle(Tree), ExitCode) != FALSE;
+}
+
 bool AskChildToClose(THandle Child, bool SendQuit)
 {
     if (!ChildRunning(Child))

@@ -78,7 +78,7 @@ bool GetProcessStartTime(Cardinal ProcessId, std::uint64_t& StartTime)
 THandle OpenListedProcessForTerminate(const TListedProcess& Listed)
 {
     const HANDLE Process =
-        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Listed.ProcessId);
+        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, Listed.ProcessId);
     if (!Process)
         return 0;
     // The open handle keeps the id from being reused; a fresh look then shows

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "win32/HandleCast.win32.h"
@@ -73,6 +74,37 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST FList = nullptr;
 };
 
+// A job object for a child's tree that lets a process leave it when it asks
+// to (CREATE_BREAKAWAY_FROM_JOB), as a program that starts a process of its
+// own on purpose expects; none when not wanted or it cannot be made.
+class TOwnedJob {
+public:
+    explicit TOwnedJob(bool Wanted)
+    {
+        if (!Wanted)
+            return;
+        FJob = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+        Limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+        if (FJob && !SetInformationJobObject(FJob, JobObjectExtendedLimitInformation, &Limits, sizeof Limits))
+            Close();
+    }
+    ~TOwnedJob() { Close(); }
+    TOwnedJob(const TOwnedJob&) = delete;
+    TOwnedJob& operator=(const TOwnedJob&) = delete;
+    explicit operator bool() const { return FJob != nullptr; }
+    HANDLE Get() const { return FJob; }
+    HANDLE Release() { return std::exchange(FJob, nullptr); }
+    void Close()
+    {
+        if (FJob)
+            ::CloseHandle(std::exchange(FJob, nullptr));
+    }
+
+private:
+    HANDLE FJob = nullptr;
+};
+
 // The start-up record of Request.
 ::STARTUPINFOW StartupRecord(const TStartRequest& Request)
 {
@@ -121,12 +153,30 @@ bool StartProcess(const TStartRequest& Request, PROCESS_INFORMATION& ProcessInfo
     DWORD Flags = Request.CreationFlags | EXTENDED_STARTUPINFO_PRESENT;
     if (Request.Environment)
         Flags |= CREATE_UNICODE_ENVIRONMENT;  // our blocks are always UTF-16
+    // The child joins its job before it runs, so that all it starts does too.
+    TOwnedJob Job(Request.HoldTree);
+    if (Job)
+        Flags |= CREATE_SUSPENDED;
     ::PROCESS_INFORMATION Created{};
     if (!CreateProcessW(reinterpret_cast<LPCWSTR>(Request.ApplicationName), reinterpret_cast<LPWSTR>(Request.CommandLine),
                         nullptr, nullptr, Handles.empty() ? FALSE : TRUE, Flags,
                         const_cast<char16_t*>(Request.Environment), reinterpret_cast<LPCWSTR>(Request.CurrentDirectory),
                         &Info.StartupInfo, &Created))
         return false;
+    if (Job) {
+        // A job of this program's own may take no other (before Windows 8):
+        // the child then runs without, its tree held by the parent links.
+        if (!AssignProcessToJobObject(Job.Get(), Created.hProcess))
+            Job.Close();
+        if (!(Request.CreationFlags & CREATE_SUSPENDED) && ResumeThread(Created.hThread) == static_cast<DWORD>(-1)) {
+            const DWORD Error = ::GetLastError();
+            ::TerminateProcess(Created.hProcess, 1);
+            ::CloseHandle(Created.hThread);
+            ::CloseHandle(Created.hProcess);
+            ::SetLastError(Error);
+            return false;
+        }
+    }
     // Wine ignores the priority class among the creation flags; where it
     // did not take, it is set now (on Windows it always has).
     const DWORD Class = PriorityClassOf(Request.CreationFlags);
@@ -136,6 +186,7 @@ bool StartProcess(const TStartRequest& Request, PROCESS_INFORMATION& ProcessInfo
     ProcessInformation.hThread = win32::FromHandle(Created.hThread);
     ProcessInformation.dwProcessId = Created.dwProcessId;
     ProcessInformation.dwThreadId = Created.dwThreadId;
+    ProcessInformation.hTree = win32::FromHandle(Job.Release());
     return true;
 }
 

@@ -123,9 +123,17 @@ public:
     /// Raised once after a watched child has ended and every worker finished.
     /// When the exit code could not be had (the wait for the child failed, or
     /// on Linux the host program collected the child's status itself), the
-    /// error goes to the application's exception handler first and the code
-    /// passed is 0.
+    /// error goes to the application's exception handler first (which shows
+    /// it unless the program set one), the code passed is 0 and
+    /// ExitCodeKnown() is false.
     TCPSTerminateEvent OnTerminate;
+    /// The exit code of the last watched child, as OnTerminate passes it, set
+    /// as soon as the child has ended (its output may still be being read).
+    Cardinal ExitCode() const { return FExitCode; }
+    /// Whether ExitCode() is the child's own: false from Run until the child
+    /// has ended, and for good when its code could not be had (ExitCode() is
+    /// 0 then).
+    bool ExitCodeKnown() const { return FExitCodeKnown; }
     ///@{
     /// Output events of standard output; stored in InputReader.
     void SetOnRead(TCPSReadEvent Value);
@@ -212,9 +220,20 @@ public:
     /// its id after it ended; each raises "Process is not running" in psReady.
     /// Kill the last child (exit code 0); raise the OS error when it has ended.
     void Terminate();
-    /// Kill the last child and all its descendants, the deepest first; nothing
-    /// when it has ended.
-    void TerminateTree();
+    /// Kill the last child and all its descendants, the deepest first; one
+    /// that cannot be killed does not spare the others, the child itself
+    /// included. What the child started is killed also after it has lost its
+    /// parent, as far as the child's tree is held together: on Windows by the
+    /// job object each run's child starts in (a process that breaks away on
+    /// purpose leaves it); on Linux by the process group or session the child
+    /// leads (terminal mode, cfNewProcGroup, cfNewConsole, cfDetached), which
+    /// a process leaves on purpose with setsid or setpgid. A Linux child
+    /// started without a group of its own stays in this program's, which is
+    /// not killed: a descendant whose parent ended before the kill is then
+    /// nobody's descendant and escapes it (a shell's background job, a
+    /// daemon). Whether every process found is gone (true when everything
+    /// had ended already).
+    bool TerminateTree();
     /// Ask the last child to close (os::AskChildToClose: on Windows WM_CLOSE
     /// to its visible and console windows, or WM_QUIT to their threads; on
     /// Linux SIGHUP, or SIGTERM); true when it had something that got the
@@ -259,6 +278,10 @@ private:
     // (psRunning), when its process handle is closed. None in psReady and
     // psWaiting, where the process handle stays open until the run ends.
     TOwnedHandle FChild;
+    // The hold on the last child's process tree (os::TStartRequest::
+    // HoldTree), as long as the hold on the child: what TerminateTree kills
+    // beyond the parent links.
+    TOwnedHandle FTree;
     bool FWaitForTerminate = true;
     TConsoleOptions FConsoleOptions{coOwnerData};
     TWaitForProcessThread* FWaitThread = nullptr;  // frees itself
@@ -274,6 +297,7 @@ private:
     std::unique_ptr<TReader> FErrorReader;
     THandle FHandle = 0;
     Cardinal FExitCode = 0;
+    bool FExitCodeKnown = false;
     // The current run: its workers, the watch thread's error, the posting
     // of each worker's end; and the watch thread's token of it.
     std::unique_ptr<TRun> FRun;

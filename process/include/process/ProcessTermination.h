@@ -11,11 +11,13 @@ namespace cps {
 /// ended already (nothing else is touched then); returns whether the kill
 /// succeeded.
 bool KillProcess(THandle Child);
-/// Kills the child of Child and its descendants from the deepest descendant up
-/// to the child; stops at the first failure, so the failing process's
-/// ancestors stay alive. A descendant that cannot be told from a later
-/// process with its id is left alone and counts as a failure. False, with
-/// nothing touched, when the child has ended.
-bool KillProcessTree(THandle Child);
+/// Kills the child of Child and its descendants, the deepest first and the
+/// child last, then what Tree (its hold on the child's tree, 0 for none:
+/// os::TerminateHeldTree) holds beside them, which reaches the processes that
+/// lost their parent before the kill. A process that has ended meanwhile
+/// counts as killed, and a process that cannot be killed does not spare the
+/// others; one that cannot be told from a later process with its id is left
+/// alone. Returns whether every process found is gone.
+bool KillProcessTree(THandle Child, THandle Tree);
 
 }  // namespace cps

@@ -15,7 +15,10 @@ namespace cps {
 /// How RunAndCapture runs its command.
 struct TRunOptions {
     /// After this much time the child and every process it started are
-    /// killed and the result says TimedOut; zero: no limit.
+    /// killed and the result says TimedOut; zero: no limit. The child runs in
+    /// a process group of its own (cfNewProcGroup), so that the kill reaches
+    /// what it left running after its own end; so it does not get the Ctrl+C
+    /// of this program's terminal or console either.
     std::chrono::milliseconds TimeLimit{0};
     /// Standard error on a pipe of its own, its lines in ErrorLines; otherwise
     /// it shares the output pipe and its lines are among OutputLines.
@@ -29,6 +32,11 @@ struct TRunResult {
     /// The child's exit code; after a kill, the code the killed child was
     /// reported with.
     Cardinal ExitCode = 0;
+    /// Whether ExitCode is the child's: false when its code could not be had
+    /// (on Linux, a host program that collects every child's status itself
+    /// took it; the error went to Application->HandleException), ExitCode 0
+    /// then.
+    bool ExitCodeKnown = false;
     /// The time limit passed and the child's process tree was killed.
     bool TimedOut = false;
     ///@{

@@ -1,11 +1,13 @@
 #include "ChildSystem.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,7 +171,7 @@ std::intptr_t StandardOutput()
     return STDOUT_FILENO;
 }
 
-bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
+bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output, bool WaitForEnd)
 {
     std::vector<std::string> Strings{"/proc/self/exe"};
     Strings.insert(Strings.end(), Arguments.begin(), Arguments.end());
@@ -187,7 +189,21 @@ bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
     pid_t Pid;
     const int Error = posix_spawn(&Pid, "/proc/self/exe", &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
-    return Error == 0;
+    if (Error != 0)
+        return false;
+    if (WaitForEnd) {
+        int Status;
+        while (waitpid(Pid, &Status, 0) < 0)
+            if (errno != EINTR)
+                return false;
+    }
+    return true;
+}
+
+bool BecomeUnprivileged()
+{
+    const gid_t Group = 65534;
+    return setgroups(0, nullptr) == 0 && setresgid(Group, Group, Group) == 0 && setresuid(65534, 65534, 65534) == 0;
 }
 
 namespace {

@@ -246,7 +246,7 @@ std::intptr_t StandardOutput()
     return reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
+bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output, bool WaitForEnd)
 {
     wchar_t Path[MAX_PATH * 4];
     const DWORD PathLength = GetModuleFileNameW(nullptr, Path, MAX_PATH * 4);
@@ -290,6 +290,8 @@ bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
                                      EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &Info.StartupInfo, &Process);
             if (Started) {
                 CloseHandle(Process.hThread);
+                if (WaitForEnd)
+                    WaitForSingleObject(Process.hProcess, INFINITE);
                 CloseHandle(Process.hProcess);
             }
         }
@@ -298,6 +300,11 @@ bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output)
     CloseHandle(Out);
     CloseHandle(Null);
     return Started;
+}
+
+bool BecomeUnprivileged()
+{
+    return false;
 }
 
 namespace {

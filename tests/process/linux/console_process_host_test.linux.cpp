@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -93,6 +94,7 @@ TEST_P(ConsoleProcessHost, ChildCollectedByTheHostEndsTheRunWithTheErrorNotACode
         ASSERT_TRUE(WaitForTheEndOfTheRun());
     }
     EXPECT_EQ(Events, Unknown);
+    EXPECT_FALSE(Process.ExitCodeKnown());
     // Nothing was left for anyone to collect.
     const pid_t Left = waitpid(-1, nullptr, WNOHANG);
     const int Error = errno;
@@ -123,6 +125,30 @@ TEST_P(ConsoleProcessHost, ChildCollectedByAWaitForAnyChildEndsTheRunWithTheCode
         EXPECT_EQ(Collected, -1);
         EXPECT_EQ(Events, Known);
     }
+    EXPECT_EQ(Process.ExitCodeKnown(), Events == Known);
+    EXPECT_EQ(Process.ExitCode(), Events == Known ? 7u : 0u);
+}
+
+// Without an exception handler the lost code is still no silent 0: the error
+// is shown on standard error, and the component says the code is unknown.
+TEST_P(ConsoleProcessHost, WithoutAHandlerTheLostCodeIsShownAndKnownToBeLost)
+{
+    Application->OnException = nullptr;
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"sleep"}));
+    Process.Run();
+    EXPECT_FALSE(Process.ExitCodeKnown()) << "before the child's end";
+    ::testing::internal::CaptureStderr();
+    {
+        const TChildSignalIgnored Ignored;
+        ASSERT_TRUE(Ignored.Set()) << "sigaction: " << errno;
+        ASSERT_EQ(kill(Child(), SIGKILL), 0) << errno;
+        ASSERT_TRUE(WaitForTheEndOfTheRun());
+    }
+    const std::string Shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Events, std::vector<std::string>{"terminate 0"});
+    EXPECT_FALSE(Process.ExitCodeKnown());
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), '\n'), 1) << Shown;
+    EXPECT_NE(Shown.find("GetExitCodeProcess"), std::string::npos) << Shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Watches, ConsoleProcessHost, ::testing::Bool(),
