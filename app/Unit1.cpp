@@ -20,6 +20,15 @@ const String TForm1::SCannotInterrupt = u"cannot interrupt the program now";
 
 namespace {
 
+// The bound on the text area's lines: CONSOLEWINDOW_LINES if it is a number.
+Integer MaxLinesSetting()
+{
+    const std::string Value = StringToUtf8(os::GetEnvironmentVar(u"CONSOLEWINDOW_LINES"));
+    if (Value.empty() || Value.find_first_not_of("0123456789") != std::string::npos || Value.size() > 9)
+        return TForm1::kDefaultMaxLines;
+    return static_cast<Integer>(std::stol(Value));
+}
+
 // What a console's input holds for Ctrl+Z: the character that ends a
 // program's input when it reads a line that holds it.
 const AnsiString kEndOfFileCharacter = "\x1A";
@@ -128,6 +137,7 @@ void TForm1::FormShow(TObject*)
     Memo1->Font().SetName(u"Courier New");
     Memo1->Font().SetSize(12);
     Memo1->Clear();
+    Memo1->SetMaxLines(MaxLinesSetting());
     FNoticeLines = 0;
     FLineRows = 0;
     Button1->SetDefault(true);
@@ -398,6 +408,7 @@ void TForm1::SetEditText(const String& Text)
 
 void TForm1::ConsoleProcess1Read(TObject*, const String& S, bool StartsOnNewLine)
 {
+    const bool Follow = FollowsEnd();
     if (StartsOnNewLine) {
         Memo1->Lines().Add(S);
         FLine = S;
@@ -407,7 +418,8 @@ void TForm1::ConsoleProcess1Read(TObject*, const String& S, bool StartsOnNewLine
     } else {
         ShowLine(S);
     }
-    ScrollToEnd();
+    if (Follow)
+        ScrollToEnd();
     FollowEcho();
 }
 
@@ -513,9 +525,16 @@ void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)
 
 void TForm1::AddNotice(const String& Text)
 {
+    const bool Follow = FollowsEnd();
     Memo1->Lines().Add(Text);
     ++FNoticeLines;
-    ScrollToEnd();
+    if (Follow)
+        ScrollToEnd();
+}
+
+bool TForm1::FollowsEnd() const
+{
+    return Memo1->SelLength() == 0 && Memo1->EndInView();
 }
 
 void TForm1::ScrollToEnd()

@@ -39,6 +39,9 @@ public:
     static const cps::String SInterpreterEnded;
     // Shown when the program in front cannot be interrupted.
     static const cps::String SCannotInterrupt;
+    // The most lines the text area keeps unless CONSOLEWINDOW_LINES says
+    // otherwise (0 there: no bound).
+    static const cps::Integer kDefaultMaxLines = 1000000;
     // Drawn in the edit for each character while the terminal does not echo.
     static const char16_t kHiddenChar = u'\u25CF';
     // What Ctrl+Z shows in the edit (Windows); Enter then ends the input.
@@ -76,6 +79,9 @@ private:
     void ShowLine(const cps::String& Line);
     // The interpreter's line with the window's marks: its rows in the text area.
     std::vector<cps::String> RowsOf(const cps::String& Line) const;
+    // Whether new output is to be followed: the user neither selects in the
+    // text area nor has scrolled it up.
+    bool FollowsEnd() const;
     void ScrollToEnd();
     // Up (Step -1) and Down (+1) through the commands sent.
     void Recall(int Step);

@@ -1,6 +1,6 @@
 // The text file the window flood benchmarks have the interpreter print:
-// numbered lines of 100 bytes (the number, a blank, 'x' up to the line end)
-// until the file holds the given MiB, in the system's temporary folder.
+// numbered lines of a given length (the number, a blank, 'x' up to the line
+// end) until the file holds the given MiB, in the system's temporary folder.
 #pragma once
 
 #include <algorithm>
@@ -12,14 +12,16 @@
 namespace windowbench {
 
 struct TFloodFile {
-    // LineEnd: "\n", or "\r\n" for an interpreter that prints text files as
-    // they are and expects CR LF.
-    TFloodFile(long Mebibytes, const std::string& LineEnd)
-        : Path(std::filesystem::temp_directory_path() / ("cps_flood_" + std::to_string(Mebibytes) + ".txt")),
-          Lines(Mebibytes * 1024 * 1024 / 100)
+    // LineBytes: each line's length, its line end included; LineEnd: "\n",
+    // or "\r\n" for an interpreter that prints text files as they are and
+    // expects CR LF.
+    TFloodFile(long Mebibytes, long LineBytes, const std::string& LineEnd)
+        : Path(std::filesystem::temp_directory_path() /
+               ("cps_flood_" + std::to_string(Mebibytes) + "_" + std::to_string(LineBytes) + ".txt")),
+          Lines(Mebibytes * 1024 * 1024 / LineBytes)
     {
         std::ofstream Out(Path, std::ios::binary);
-        std::string Line(100, 'x');
+        std::string Line(static_cast<std::size_t>(LineBytes), 'x');
         Line.replace(Line.size() - LineEnd.size(), LineEnd.size(), LineEnd);
         for (long I = 0; I < Lines; ++I) {
             const std::string Number = std::to_string(I);

@@ -51,6 +51,7 @@ void TMemoLines::Insert(Integer Index, const String& S)
     const Integer End = Memo.TextLength();
     const bool EndsWithBreak = End == 0 || Memo.LineLength(Memo.LineCount() - 1) == 0;
     Memo.Replace(End, 0, EndsWithBreak ? S + Break : Break + S + Break);
+    FMemo.KeepMaxLines();
 }
 
 void TMemoLines::Delete(Integer Index)
@@ -99,6 +100,23 @@ void TMemo::SetWantTabs(bool Value)
     FWantTabs = Value;
     NativeMemo().SetWantTabs(Value);
 }
+
+void TMemo::SetMaxLines(Integer Value)
+{
+    FMaxLines = std::max<Integer>(Value, 0);
+    KeepMaxLines();
+}
+
+void TMemo::KeepMaxLines()
+{
+    if (FMaxLines == 0 || FLines.Count() <= FMaxLines)
+        return;
+    const Integer Keep = std::max<Integer>(FMaxLines - FMaxLines / 32, 1);
+    gui::TNativeMemo& Memo = NativeMemo();
+    Memo.Replace(0, Memo.LineStart(FLines.Count() - Keep), String());
+}
+
+bool TMemo::EndInView() const { return NativeMemo().EndInView(); }
 
 Integer TMemo::GetTextLen() const { return NativeMemo().TextLength(); }
 

@@ -62,8 +62,11 @@ public:
     virtual void Replace(Integer Start, Integer Length, const String& Text) = 0;
     virtual Integer SelStart() const = 0;
     virtual Integer SelLength() const = 0;
-    // Moves the caret (empty selection) and scrolls it into view.
+    // Moves the caret (empty selection) and scrolls it into view. Replace
+    // leaves a caret and selection with the text around them and the rows
+    // in view in view.
     virtual void SetCaret(Integer Position) = 0;
+    virtual bool EndInView() const = 0;
     virtual void CopyToClipboard() = 0;
     virtual TTextCells VisibleCells() const = 0;
     virtual void SetScrollBars(TScrollStyle ScrollBars) = 0;

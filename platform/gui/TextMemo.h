@@ -27,6 +27,8 @@ public:
     Integer SelStart() const override { return FCaret; }
     Integer SelLength() const override { return 0; }
     void SetCaret(Integer Position) override;
+    // Without a window everything is in view.
+    bool EndInView() const override { return true; }
     // A text without a window has no selection to copy.
     void CopyToClipboard() override {}
     // Nothing is visible without a window.

@@ -11,6 +11,7 @@
 //     cwd         "cwd " and its working directory
 //     startup     "show " and how its window was to be shown (a number,
 //                 "default" when not set, "none" on Linux)
+//     lines N     the lines "line 1" to "line N"
 //     quiet       echoes no more lines (as an interpreter on pipes that
 //                 leaves showing them to its window)
 // At end of input it ends with 0.
@@ -72,6 +73,9 @@ int InterpreterMode(const TArguments&)
                 ErrorLine(Command.substr(4));
             if (Command == "cwd")
                 EmitLine("cwd " + CurrentDirectory());
+            if (Command.rfind("lines ", 0) == 0)
+                for (long I = 1, N = NumberArgument({Command.substr(6)}, 0, 0); I <= N; ++I)
+                    EmitLine("line " + std::to_string(I));
             if (Command == "quiet")
                 Echo = false;
             if (Command == "startup")

@@ -26,6 +26,40 @@ protected:
     TMemo* Memo = nullptr;
 };
 
+TEST_P(MemoLinesTest, MaxLinesKeepsTheNewestLinesTheOldestGoingInBatches)
+{
+    struct TCase {
+        Integer MaxLines;
+        int Added;
+    };
+    const TCase Cases[] = {{1, 5}, {2, 3}, {64, 64}, {64, 65}, {64, 1000}, {1000, 5000}};
+    for (const TCase& Case : Cases) {
+        Memo->Clear();
+        Memo->SetMaxLines(Case.MaxLines);
+        for (int I = 0; I < Case.Added; ++I) {
+            const std::string Number = std::to_string(I);
+            Memo->Lines().Add(String(Number.begin(), Number.end()));
+            ASSERT_LE(Memo->Lines().Count(), Case.MaxLines) << "at most the bound";
+        }
+        const auto Lines = LinesOf(*Memo);
+        const auto Count = static_cast<int>(Lines.size());
+        // The newest lines, in order; when lines went, a batch went at once.
+        EXPECT_GE(Count, std::min(Case.Added, std::max(Case.MaxLines - Case.MaxLines / 32 - 1, 1)))
+            << Case.MaxLines << " lines at most, " << Case.Added << " added";
+        for (int I = 0; I < Count; ++I) {
+            const std::string Number = std::to_string(Case.Added - Count + I);
+            ASSERT_EQ(Lines[static_cast<std::size_t>(I)], String(Number.begin(), Number.end()));
+        }
+    }
+    // Lowering the bound drops the lines over it at once; 0 is no bound.
+    Memo->SetMaxLines(10);
+    EXPECT_LE(Memo->Lines().Count(), 10);
+    Memo->SetMaxLines(0);
+    for (int I = 0; I < 50; ++I)
+        Memo->Lines().Add(u"more");
+    EXPECT_GE(Memo->Lines().Count(), 50);
+}
+
 TEST_P(MemoLinesTest, AddPutCountFollowTheLineModel)
 {
     struct TStep {

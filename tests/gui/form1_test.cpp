@@ -264,6 +264,48 @@ TEST_F(Form1Test, CtrlUAndCtrlWEditTheLineAsATerminalDoes)
     ASSERT_TRUE(WaitForPromptAfter(BytesLine("a b"))) << Dump() << "nothing of the edit's own keys is sent";
 }
 
+TEST_F(Form1Test, ASelectionAndAViewScrolledUpSurviveNewOutputAndTheEndIsFollowedAgainAtTheBottom)
+{
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    TypeAndSend(*Form, u"lines 200");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("lines 200"))) << Dump();
+    ASSERT_TRUE(Form->Memo1->EndInView());
+
+    // A line selected in the text area, near its top, with the keys.
+    Form->Memo1->SetFocus();
+    ASSERT_TRUE(WaitUntil("the focus on the text area", [&] { return Form->Memo1->Focused(); }));
+    PressKey(*Form, vkHome, {ssCtrl});
+    PressKey(*Form, vkDown);
+    PressKey(*Form, vkEnd, {ssShift});
+    const String Selected = Lines()[1];
+    ASSERT_EQ(Form->Memo1->SelLength(), static_cast<Integer>(Selected.size()));
+    const Integer Start = Form->Memo1->SelStart();
+    EXPECT_FALSE(Form->Memo1->EndInView()) << "the top is in view";
+
+    Form->Edit1->SetFocus();
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    TypeAndSend(*Form, u"lines 300");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("lines 300"))) << Dump();
+    EXPECT_EQ(Form->Memo1->SelStart(), Start) << "the selection stays";
+    EXPECT_EQ(Form->Memo1->SelLength(), static_cast<Integer>(Selected.size()));
+    EXPECT_FALSE(Form->Memo1->EndInView()) << "the view stays where it was";
+    // Ctrl+C in the edit, whose command the window selected, copies it.
+    PressKey(*Form, 'C', {ssCtrl});
+    EXPECT_EQ(ClipboardText(), Selected);
+
+    // Back at the bottom without a selection, the view follows the end again.
+    Form->Memo1->SetFocus();
+    ASSERT_TRUE(WaitUntil("the focus on the text area", [&] { return Form->Memo1->Focused(); }));
+    PressKey(*Form, vkEnd, {ssCtrl});
+    ASSERT_EQ(Form->Memo1->SelLength(), 0);
+    Form->Edit1->SetFocus();
+    ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));
+    TypeAndSend(*Form, u"lines 100");
+    ASSERT_TRUE(WaitForPromptAfter(BytesLine("lines 100"))) << Dump();
+    ASSERT_TRUE(WaitUntil("the end in view", [&] { return Form->Memo1->EndInView(); }));
+    EXPECT_EQ(Form->Memo1->SelStart(), Form->Memo1->GetTextLen() - 1) << "the caret at the end";
+}
+
 TEST_F(Form1Test, TabMovesTheFocusOnAndAClickOnTheButtonLeavesItOnTheEdit)
 {
     ASSERT_TRUE(WaitUntil("the focus on the edit", [&] { return Form->Edit1->Focused(); }));

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     const long Mebibytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10;
     if (Mebibytes <= 0)
         return Fail("usage: cps_window_flood [MEBIBYTES]");
-    const windowbench::TFloodFile File(Mebibytes, "\r\n");
+    const windowbench::TFloodFile File(Mebibytes, 100, "\r\n");
     const String LastLine = Utf8ToString(File.LastLine);
     std::string Error;
     Application->OnException = [&](TObject*, const std::exception& E) { Error = E.what(); };

@@ -61,8 +61,4 @@ private:
 // The widget that holds a native control's children.
 QWidget* ContainerOf(TNativeControl& Native);
 
-// Finishes the changes the memos collected while queued messages were
-// handled (one layout and one scroll for all of them).
-void AfterQueueTurn();
-
 }  // namespace cps::gui

@@ -3,22 +3,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QFontMetrics>
-#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "TextMemo.h"
+#include "qt/LineView.qt.h"
 #include "qt/QtControl.qt.h"
 #include "qt/QtKeys.qt.h"
 
@@ -182,95 +175,38 @@ public:
     void SelectAll() override { FWidget->selectAll(); }
 };
 
-class TQtMemo;
-
-// The memos with changes of this turn of the event loop not yet finished.
-std::unordered_set<TQtMemo*>& OpenTurns()
-{
-    static std::unordered_set<TQtMemo*> Memos;
-    return Memos;
-}
-
-// The text lives in the widget's document; positions are the document's
-// (one character per line break). Changes made in one turn of the event loop
-// form one edit block, and the caret moves (and the view scrolls) once, when
-// the turn is over: the layout then runs once for all lines that arrived in
-// the turn instead of once per line. The turn ends when the queue's share of
-// the loop is used up (AfterQueueTurn), or else at the next loop iteration
-// (a zero timer; under a flood the queue's descriptor keeps the loop busy
-// and timers may wait).
-class TQtMemo : public TQtControl<QPlainTextEdit, TNativeMemo> {
+// The memo's lines live in the view's own store (TLineView), not in a text
+// document: a line costs its characters and a few bytes, and only the rows
+// in view are ever laid out.
+class TQtMemo : public TQtControl<TLineView, TNativeMemo> {
 public:
-    explicit TQtMemo(QWidget* Parent) : TQtControl(new QPlainTextEdit(Parent), QPalette::Base)
-    {
-        // Output only ever grows: an undo history would keep a second copy.
-        FWidget->setUndoRedoEnabled(false);
-        FEndOfTurn.setSingleShot(true);
-        FEndOfTurn.setInterval(0);
-        QObject::connect(&FEndOfTurn, &QTimer::timeout, [this] { FinishTurn(); });
-    }
-    ~TQtMemo() override
-    {
-        OpenTurns().erase(this);
-        EndEditBlock();
-    }
+    explicit TQtMemo(QWidget* Parent) : TQtControl(new TLineView(Parent), QPalette::Base) {}
 
-    void SetText(const String& Text) override
-    {
-        EndEditBlock();
-        FPendingCaret = -1;
-        FWidget->setPlainText(ToQString(ToLineFeeds(Text)));
-    }
-    String Text() const override { return FromQString(Document().toPlainText()); }
+    void SetText(const String& Text) override { FWidget->SetText(ToLineFeeds(Text)); }
+    String Text() const override { return FWidget->Lines().Text(); }
 
     const String& LineBreak() const override
     {
         static const String Break = u"\n";
         return Break;
     }
-    Integer TextLength() const override { return Document().characterCount() - 1; }
-    Integer LineCount() const override { return Document().blockCount(); }
-    Integer LineStart(Integer Index) const override { return BlockOf(Index).position(); }
-    Integer LineLength(Integer Index) const override { return std::max(BlockOf(Index).length() - 1, 0); }
-    String Line(Integer Index) const override { return FromQString(BlockOf(Index).text()); }
+    Integer TextLength() const override { return FWidget->Lines().Length(); }
+    Integer LineCount() const override { return FWidget->Lines().LineCount(); }
+    Integer LineStart(Integer Index) const override { return FWidget->Lines().LineStart(Index); }
+    Integer LineLength(Integer Index) const override { return FWidget->Lines().LineLength(Index); }
+    String Line(Integer Index) const override { return String(FWidget->Lines().Line(Index)); }
 
     void Replace(Integer Start, Integer Length, const String& Text) override
     {
-        if (!FInEditBlock) {
-            FEditCursor = QTextCursor(&Document());
-            FEditCursor.beginEditBlock();
-            FInEditBlock = true;
-            OpenTurn();
-        }
-        // Only what differs is replaced. With undo off the document keeps
-        // replaced characters as garbage in its one text buffer and, once
-        // there is enough of it, copies the whole text at the end of an edit
-        // to compact it: a last line published again, longer, after every
-        // drain would make that happen again and again in a flood.
-        const QString New = ToQString(ToLineFeeds(Text));
-        const Integer Same = Length > 0 ? SharedStart(Start, Length, New) : 0;
-        if (Same == Length && Same == New.size())
-            return;
-        FEditCursor.setPosition(Start + Same);
-        FEditCursor.setPosition(Start + Length, QTextCursor::KeepAnchor);
-        FEditCursor.insertText(Same > 0 ? New.mid(Same) : New);
+        if (Text.find(u'\r') == String::npos)
+            FWidget->Replace(Start, Length, Text);
+        else
+            FWidget->Replace(Start, Length, ToLineFeeds(Text));
     }
-    Integer SelStart() const override
-    {
-        return FPendingCaret >= 0 ? FPendingCaret : FWidget->textCursor().selectionStart();
-    }
-    Integer SelLength() const override
-    {
-        if (FPendingCaret >= 0)
-            return 0;
-        const QTextCursor Cursor = FWidget->textCursor();
-        return Cursor.selectionEnd() - Cursor.selectionStart();
-    }
-    void SetCaret(Integer Position) override
-    {
-        FPendingCaret = Position;
-        OpenTurn();
-    }
+    Integer SelStart() const override { return FWidget->SelStart(); }
+    Integer SelLength() const override { return FWidget->SelLength(); }
+    void SetCaret(Integer Position) override { FWidget->SetCaret(Position); }
+    bool EndInView() const override { return FWidget->EndInView(); }
     void SetScrollBars(TScrollStyle ScrollBars) override
     {
         const bool Horizontal = ScrollBars == ssHorizontal || ScrollBars == ssBoth;
@@ -278,98 +214,15 @@ public:
         FWidget->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         FWidget->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
-    void SetWordWrap(bool WordWrap) override
-    {
-        FWidget->setLineWrapMode(WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    }
-    void SetReadOnly(bool ReadOnly) override { FWidget->setReadOnly(ReadOnly); }
-    void SetWantTabs(bool WantTabs) override { FWidget->setTabChangesFocus(!WantTabs); }
-    void CopyToClipboard() override
-    {
-        if (SelLength() > 0)
-            FWidget->copy();
-    }
-    TTextCells VisibleCells() const override
-    {
-        // From the widget's own size, which is set at once, rather than its
-        // viewport's, which follows only once the widget is laid out.
-        const QFontMetrics Metrics(FWidget->font());
-        const int ScrollBar = FWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FWidget.data());
-        const int Margin = 2 * static_cast<int>(Document().documentMargin());
-        int Width = FWidget->contentsRect().width() - Margin;
-        int Height = FWidget->contentsRect().height() - Margin;
-        if (FWidget->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-            Width -= ScrollBar;
-        if (FWidget->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-            Height -= ScrollBar;
-        return {std::max(Width / std::max(Metrics.horizontalAdvance(QLatin1Char('M')), 1), 1),
-                std::max(Height / std::max(Metrics.lineSpacing(), 1), 1)};
-    }
-
-    void FinishTurn()
-    {
-        OpenTurns().erase(this);
-        FEndOfTurn.stop();
-        EndEditBlock();
-        if (FPendingCaret < 0 || FWidget.isNull())
-            return;
-        QTextCursor Cursor = FWidget->textCursor();
-        Cursor.setPosition(std::clamp(FPendingCaret, 0, TextLength()));
-        FPendingCaret = -1;
-        FWidget->setTextCursor(Cursor);
-        FWidget->ensureCursorVisible();
-    }
-
-private:
-    QTextDocument& Document() const { return *FWidget->document(); }
-    // The lines are the document's blocks; the last one, the one output
-    // changes, is found without a search by number.
-    QTextBlock BlockOf(Integer Index) const
-    {
-        const QTextDocument& Doc = Document();
-        return Index == Doc.blockCount() - 1 ? Doc.lastBlock() : Doc.findBlockByNumber(Index);
-    }
-    // How many characters New shares with the start of the range; 0 for a
-    // range that crosses a line break (it is replaced whole).
-    Integer SharedStart(Integer Start, Integer Length, const QString& New) const
-    {
-        const QTextBlock Block = Document().findBlock(Start);
-        const Integer Offset = Start - Block.position();
-        if (Offset + Length > Block.length() - 1)
-            return 0;
-        const QString Line = Block.text();
-        const Integer Most = std::min<Integer>(Length, static_cast<Integer>(New.size()));
-        Integer Same = 0;
-        while (Same < Most && Line[Offset + Same] == New[Same])
-            ++Same;
-        return Same;
-    }
-
-    void OpenTurn()
-    {
-        if (OpenTurns().insert(this).second)
-            FEndOfTurn.start();
-    }
-    void EndEditBlock()
-    {
-        if (!FInEditBlock)
-            return;
-        FInEditBlock = false;
-        FEditCursor.endEditBlock();
-    }
-    QTextCursor FEditCursor;
-    bool FInEditBlock = false;
-    Integer FPendingCaret = -1;
-    QTimer FEndOfTurn;
+    // Every line is one row: long lines scroll (WordWrap is not drawn).
+    void SetWordWrap(bool) override {}
+    void SetReadOnly(bool ReadOnly) override { FWidget->SetReadOnly(ReadOnly); }
+    void SetWantTabs(bool WantTabs) override { FWidget->SetWantTabs(WantTabs); }
+    void CopyToClipboard() override { FWidget->CopyToClipboard(); }
+    TTextCells VisibleCells() const override { return FWidget->VisibleCells(); }
 };
 
 }  // namespace
-
-void AfterQueueTurn()
-{
-    while (!OpenTurns().empty())
-        (*OpenTurns().begin())->FinishTurn();
-}
 
 QWidget* ContainerOf(TNativeControl& Native)
 {

@@ -48,7 +48,6 @@ void HandleQueue()
     // HandleMessage with a past deadline takes one waiting message, never waits.
     while (Application->HandleMessage(TClock::now()) && TClock::now() < End) {
     }
-    AfterQueueTurn();
 }
 
 void SetProgramIcon()

@@ -80,10 +80,37 @@ public:
 
     void Replace(Integer Start, Integer Length, const String& Text) override
     {
-        // As EM_REPLACESEL: the caret ends up after the new text.
-        FCaret = FText.Replace(Start, Length, Text);
-        FSelLength = 0;
+        ReadSelection();
+        Start = std::clamp<Integer>(Start, 0, FText.Length());
+        Length = std::clamp<Integer>(Length, 0, FText.Length() - Start);
+        const Integer LinesBefore = FText.LineCount();
+        const bool AboveView = FText.LineAt(Start + Length) < FirstVisibleLine();
+        const Integer End = FText.Replace(Start, Length, Text);
+        // The caret and the selection stay with the text around them.
+        const auto Moved = [&](Integer Position) {
+            if (Position <= Start)
+                return Position;
+            if (Position >= Start + Length)
+                return Position + End - (Start + Length);
+            return std::min(Position, End);
+        };
+        const Integer SelEnd = Moved(FCaret + FSelLength);
+        FCaret = Moved(FCaret);
+        FSelLength = SelEnd - FCaret;
+        // Lines that went or came above the rows in view move them.
+        if (AboveView)
+            FViewShift += FText.LineCount() - LinesBefore;
         Changed(Start);
+    }
+
+    bool EndInView() const override
+    {
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof Info;
+        Info.fMask = SIF_ALL;
+        if (!GetScrollInfo(Handle(), SB_VERT, &Info) || Info.nPage == 0)
+            return true;
+        return Info.nPos + static_cast<int>(Info.nPage) > Info.nMax;
     }
 
     Integer SelStart() const override
@@ -247,6 +274,8 @@ private:
         if (!FDirty)
             return;
         FSyncing = true;
+        const Integer ViewTop = FirstVisibleLine() + FViewShift;
+        FViewShift = 0;
         const Integer From = std::min(FChangedFrom, FShownLength);
         const String& Text = FText.Text();
         Integer Until = FText.Length();
@@ -269,8 +298,13 @@ private:
         const bool Complete = Until == FText.Length();
         const Integer Caret = std::min(FCaret, Until);
         CallWindowProcW(FOriginalProc, Handle(), EM_SETSEL, Caret, Complete ? FCaret + FSelLength : Caret);
-        if (FScrollToCaret)
+        if (FScrollToCaret) {
             CallWindowProcW(FOriginalProc, Handle(), EM_SCROLLCARET, 0, 0);
+        } else if (const Integer Now = FirstVisibleLine(); Now != ViewTop) {
+            // The replacement scrolled to its end: the rows the user looked
+            // at come back.
+            CallWindowProcW(FOriginalProc, Handle(), EM_LINESCROLL, 0, ViewTop - Now);
+        }
         FSyncing = false;
         if (!Complete) {
             Changed(Until);
@@ -278,6 +312,11 @@ private:
         }
         FScrollToCaret = false;
         FDirty = false;
+    }
+
+    Integer FirstVisibleLine() const
+    {
+        return static_cast<Integer>(CallWindowProcW(FOriginalProc, Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
     }
 
     // The caret as the user left it, while the window is up to date.
@@ -301,6 +340,9 @@ private:
     bool FSyncPosted = false;
     bool FSyncing = false;
     bool FScrollToCaret = false;
+    // Lines added (removed: less than 0) above the rows in view since the
+    // window was last brought up to date.
+    Integer FViewShift = 0;
     mutable Integer FCaret = 0;
     mutable Integer FSelLength = 0;
     TScrollStyle FScrollBars = ssNone;

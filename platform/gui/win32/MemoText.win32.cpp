@@ -37,6 +37,12 @@ Integer TMemoText::LineLength(Integer Index) const
     return End - Start;
 }
 
+Integer TMemoText::LineAt(Integer Position) const
+{
+    const auto After = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Position);
+    return static_cast<Integer>(std::max<std::ptrdiff_t>(After - FLineStarts.begin() - 1, 0));
+}
+
 String TMemoText::Line(Integer Index) const
 {
     const Integer Start = LineStart(Index);

@@ -21,6 +21,8 @@ public:
     Integer LineStart(Integer Index) const;
     Integer LineLength(Integer Index) const;
     String Line(Integer Index) const;
+    // The line that holds Position (a line break belongs to the line it ends).
+    Integer LineAt(Integer Position) const;
 
     // Any line breaks (LF, CR or CR LF) become CR LF.
     void SetText(const String& Text);

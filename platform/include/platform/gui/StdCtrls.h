@@ -176,7 +176,8 @@ public:
     void SetScrollBars(TScrollStyle Value);
     ///@}
     ///@{
-    /// Without wrapping every line of the memo is one line of the text.
+    /// Without wrapping every line of the memo is one line of the text (on
+    /// Qt lines never wrap: long ones scroll).
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
     ///@}
@@ -191,6 +192,13 @@ public:
     bool WantTabs() const { return FWantTabs; }
     void SetWantTabs(bool Value);
     ///@}
+    ///@{
+    /// The most lines the memo keeps (0: no bound). Lines added past it push
+    /// the oldest out, a thirty-second of the bound at a time, so that a
+    /// flood of lines trims now and then rather than at every line.
+    Integer MaxLines() const { return FMaxLines; }
+    void SetMaxLines(Integer Value);
+    ///@}
 
     /// Length of the whole text in the control's own characters (a line break
     /// counts as the backend's line break: 1 on Qt, 2 on Win32).
@@ -202,6 +210,9 @@ public:
     void SetSelStart(Integer Value);
     Integer SelLength() const;
     ///@}
+    /// Whether the last line is in view: output added then is the user's to
+    /// see, while a view scrolled up stays where the user left it.
+    bool EndInView() const;
     /// Puts the selected text on the clipboard (nothing without a selection).
     void CopyToClipboard();
     /// The visible text area in characters of the memo's font (a fixed-pitch
@@ -214,6 +225,8 @@ protected:
 
 private:
     friend class TMemoLines;
+    // Drops the oldest lines when there are more than MaxLines.
+    void KeepMaxLines();
     // The native memo; a memo without a parent gets a detached one, so that
     // its lines work from creation on.
     gui::TNativeMemo& NativeMemo() const;
@@ -223,6 +236,7 @@ private:
     bool FWordWrap = true;
     bool FReadOnly = false;
     bool FWantTabs = false;
+    Integer FMaxLines = 0;
 };
 
 }  // namespace cps
