@@ -77,27 +77,37 @@ TLineView::TLineView(QWidget* Parent) : QAbstractScrollArea(Parent)
 void TLineView::MeasureFont()
 {
     const QFontMetrics Metrics(font());
-    FCellWidth = std::max(Metrics.horizontalAdvance(QLatin1Char('M')), 1);
+    // The advance as the font has it, fractions included: a run of text is
+    // drawn with it, so the cells must be as wide.
+    FCellWidth = std::max(QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')), 1.0);
     FLineHeight = std::max(Metrics.lineSpacing(), 1);
     FAscent = Metrics.ascent();
 }
 
+QSize TLineView::TextArea() const
+{
+    // The viewport once the widget is laid out; before, as it will be: the
+    // widget's own size, which is set at once, less the scroll bars.
+    if (isVisible() && !testAttribute(Qt::WA_PendingResizeEvent))
+        return viewport()->size();
+    const int ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QSize Size = contentsRect().size();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        Size.rwidth() -= ScrollBar;
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        Size.rheight() -= ScrollBar;
+    return Size;
+}
+
 Integer TLineView::RowsInView() const
 {
-    // From the widget's own size, which is set at once, rather than its
-    // viewport's, which follows only once the widget is laid out.
-    int Height = contentsRect().height() - 2 * kPadding;
-    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        Height -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return std::max(Height / FLineHeight, 1);
+    // The rows drawn whole, below the padding.
+    return std::max((TextArea().height() - kPadding) / FLineHeight, 1);
 }
 
 Integer TLineView::ColumnsInView() const
 {
-    int Width = contentsRect().width() - 2 * kPadding;
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        Width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return std::max(Width / FCellWidth, 1);
+    return std::max(static_cast<Integer>((TextArea().width() - kPadding) / FCellWidth), 1);
 }
 
 TTextCells TLineView::VisibleCells() const
@@ -248,7 +258,8 @@ Integer TLineView::PositionAt(const QPoint& Point) const
     const int Y = Point.y() - kPadding;
     const Integer Row = Y >= 0 ? Y / FLineHeight : -1;
     const Integer Line = std::clamp<Integer>(verticalScrollBar()->value() + Row, 0, FStore.LineCount() - 1);
-    const int HalfCells = horizontalScrollBar()->value() * 2 + std::max(Point.x() - kPadding, 0) * 2 / FCellWidth;
+    const int HalfCells =
+        horizontalScrollBar()->value() * 2 + static_cast<int>(std::max(Point.x() - kPadding, 0) * 2 / FCellWidth);
     return FStore.LineStart(Line) + OffsetAt(Line, HalfCells);
 }
 
@@ -261,6 +272,7 @@ void TLineView::DrawLine(QPainter& Painter, Integer Index, int Top) const
     const int Left = horizontalScrollBar()->value();
     const int Right = Left + ColumnsInView() + 1;
     const auto X = [&](int Column) { return kPadding + (Column - Left) * FCellWidth; };
+    const auto Cells = [&](int Column, int Count) { return QRectF(X(Column), Top, Count * FCellWidth, FLineHeight); };
     const QPalette& Colors = palette();
     // Plain ASCII goes in runs, one text per run; every other character is
     // drawn in its own cells, so that a wide one takes two and a character
@@ -272,7 +284,7 @@ void TLineView::DrawLine(QPainter& Painter, Integer Index, int Top) const
         if (Run.isEmpty())
             return;
         Painter.setPen(Colors.color(RunSelected ? QPalette::HighlightedText : QPalette::Text));
-        Painter.drawText(X(RunColumn), Top + FAscent, Run);
+        Painter.drawText(QPointF(X(RunColumn), Top + FAscent), Run);
         Run.clear();
     };
     int Column = 0;
@@ -281,8 +293,8 @@ void TLineView::DrawLine(QPainter& Painter, Integer Index, int Top) const
         const bool Selected = static_cast<Integer>(Offset) >= SelectedFrom && static_cast<Integer>(Offset) < SelectedTo;
         if (Column + Cluster.Cells > Left) {
             if (Selected)
-                Painter.fillRect(X(Column), Top, Cluster.Cells * FCellWidth, FLineHeight, Colors.color(QPalette::Highlight));
-            const bool Plain = Cluster.Units == 1 && Cluster.Character > U' ' && Cluster.Character < 0x7F;
+                Painter.fillRect(Cells(Column, Cluster.Cells), Colors.color(QPalette::Highlight));
+            const bool Plain = Cluster.Units == 1 && Cluster.Character >= U' ' && Cluster.Character < 0x7F;
             if (Plain && Column >= Left) {
                 if (Run.isEmpty() || Selected != RunSelected) {
                     Flush();
@@ -297,9 +309,9 @@ void TLineView::DrawLine(QPainter& Painter, Integer Index, int Top) const
                     const QString Text = QString::fromUtf16(Line.data() + Offset, static_cast<qsizetype>(Cluster.Units));
                     // Centred in its cells, on the line's baseline whatever
                     // font has the character.
-                    const int Width = Cluster.Cells * FCellWidth;
-                    const int Advance = Painter.fontMetrics().horizontalAdvance(Text);
-                    Painter.drawText(X(Column) + (Width - Advance) / 2, Top + FAscent, Text);
+                    const qreal Width = Cluster.Cells * FCellWidth;
+                    const qreal Advance = QFontMetricsF(Painter.font()).horizontalAdvance(Text);
+                    Painter.drawText(QPointF(X(Column) + (Width - Advance) / 2, Top + FAscent), Text);
                 }
             }
         }
@@ -310,10 +322,10 @@ void TLineView::DrawLine(QPainter& Painter, Integer Index, int Top) const
     // A selection that goes on past the line's end takes its line break.
     if (SelectedTo > static_cast<Integer>(Line.size()) && SelectedFrom <= static_cast<Integer>(Line.size()) &&
         Column < Right)
-        Painter.fillRect(X(Column), Top, FCellWidth, FLineHeight, Colors.color(QPalette::Highlight));
+        Painter.fillRect(Cells(Column, 1), Colors.color(QPalette::Highlight));
     if (hasFocus() && FStore.LineAt(FCaret) == Index) {
-        const int CaretX = X(ColumnOf(Index, FCaret - LineStart));
-        Painter.fillRect(CaretX, Top, std::max(FCellWidth / 6, 1), FLineHeight, Colors.color(QPalette::Text));
+        const qreal CaretX = X(ColumnOf(Index, FCaret - LineStart));
+        Painter.fillRect(QRectF(CaretX, Top, std::max(FCellWidth / 6, 1.0), FLineHeight), Colors.color(QPalette::Text));
     }
 }
 

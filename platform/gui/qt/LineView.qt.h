@@ -63,6 +63,8 @@ private:
     // in the line counted in half cells.
     int ColumnOf(Integer Index, Integer Offset) const;
     Integer OffsetAt(Integer Index, int HalfCells) const;
+    // The size the rows are drawn in.
+    QSize TextArea() const;
     Integer RowsInView() const;
     Integer ColumnsInView() const;
     void DrawLine(QPainter& Painter, Integer Index, int Top) const;
@@ -74,7 +76,7 @@ private:
     int FCaretColumn = -1;
     bool FWantTabs = false;
     bool FReadOnly = false;
-    int FCellWidth = 8;
+    qreal FCellWidth = 8;
     int FLineHeight = 16;
     int FAscent = 12;
 };

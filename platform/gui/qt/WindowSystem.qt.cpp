@@ -13,6 +13,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 
 #include <platform/Application.h>
 
@@ -60,6 +62,24 @@ void SetProgramIcon()
         QApplication::setWindowIcon(Icon);
 }
 
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+// Qt warns on standard error, once per font and script, when a font it falls
+// back on for a character has no OpenType tables: nothing a user can act on,
+// and a screenful of random bytes makes hundreds of such lines.
+void HandleQtMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    if (Type == QtWarningMsg && Message.trimmed().startsWith(QLatin1String("OpenType support missing for")))
+        return;
+    if (PreviousMessageHandler != nullptr) {
+        PreviousMessageHandler(Type, Context, Message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(Type, Context, Message)));
+    if (Type == QtFatalMsg)
+        std::abort();
+}
+
 }  // namespace
 
 void InitializeWindowSystem()
@@ -67,6 +87,7 @@ void InitializeWindowSystem()
     TWindowSystem& System = WindowSystem();
     if (System.QueueNotifier != nullptr)
         return;
+    PreviousMessageHandler = qInstallMessageHandler(HandleQtMessage);
     if (QCoreApplication::instance() == nullptr) {
         static int Argc = 1;
         static char Name[] = "consolewindow";
