@@ -1,7 +1,8 @@
 // Throughput of a reader: bytes written to a pipe by a thread, read by the
 // read thread, pulled and cut into lines in the main thread, against a plain
 // loop of 1024-byte reads on the same kind of pipe in the same run; and the
-// line assembly alone, with the reader's publisher, on bytes in memory.
+// line assembly alone, with the reader's publisher, on bytes in memory, as
+// pipe mode and as terminal mode do it.
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "LineAssembler.h"
 #include "LinePublisher.h"
+#include "TerminalLine.h"
 #include "support/ReaderOwner.h"
 
 using namespace cps;
@@ -184,8 +186,71 @@ void BM_LineAssembly_64MiB_80ByteLines(benchmark::State& State)
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * 64));
 }
 
+// 1 MiB of lines as a directory listing in colour shows them: eight words of
+// eight letters, each in an SGR colour and reset after it.
+std::string ColouredBlock()
+{
+    std::string Line;
+    for (int Word = 0; Word < 8; ++Word) {
+        Line += "\x1b[01;3" + std::to_string(1 + Word % 7) + "m";
+        Line += std::string(8, static_cast<char>('a' + Word));
+        Line += Word < 7 ? "\x1b[0m " : "\x1b[0m\r\n";
+    }
+    std::string Block;
+    while (Block.size() + Line.size() <= kMiB)
+        Block += Line;
+    return Block;
+}
+
+// Terminal mode's line assembly (the parser, the line view, the assembler
+// and the publisher) on 64 MiB in pieces of 1024 bytes, as the drain feeds
+// them: what it costs beside the terminal that delivers the bytes.
+void TerminalLineAssembly(benchmark::State& State, const std::string& Block)
+{
+    std::string Piece;
+    for (auto _ : State) {
+        TTestReaderOwner Owner(kOwnerData);
+        TBaseReader Reader(Owner);
+        std::size_t Lines = 0;
+        std::size_t Characters = 0;
+        Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
+            Lines += StartsOnNewLine;
+            Characters += S.size();
+        };
+        TLinePublisher Publisher(Owner, Reader);
+        TLineAssembler Assembler(Publisher);
+        TTerminalLine Terminal(Assembler, Publisher);
+        Terminal.SetColumns(200);
+        for (int Times = 0; Times < 64; ++Times) {
+            for (std::size_t At = 0; At < Block.size(); At += CPS_BUFFER_SIZE) {
+                Piece.assign(Block, At, CPS_BUFFER_SIZE);
+                std::size_t Position = 0;
+                Terminal.Feed(Piece.data(), Piece.size(), Position);
+            }
+        }
+        Assembler.EmitLine();
+        benchmark::DoNotOptimize(Characters);
+        State.counters["lines"] = static_cast<double>(Lines);
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * 64));
+}
+
+void BM_TerminalLineAssembly_64MiB_80ByteLines(benchmark::State& State)
+{
+    static const std::string Block = LineBlock();
+    TerminalLineAssembly(State, Block);
+}
+
+void BM_TerminalLineAssembly_64MiB_ColouredWords(benchmark::State& State)
+{
+    static const std::string Block = ColouredBlock();
+    TerminalLineAssembly(State, Block);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TerminalLineAssembly_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TerminalLineAssembly_64MiB_ColouredWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LineAssembly_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainReadLoop_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reader_64MiB_80ByteLines)->Unit(benchmark::kMillisecond)->UseRealTime();

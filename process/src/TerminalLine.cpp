@@ -1,6 +1,8 @@
 #include "TerminalLine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -110,11 +112,21 @@ void TTerminalLine::Append(std::string_view Text)
     // does not fit in its row (a blank fills the row first) and a mark with
     // no character to go with.
     FAssembler.MoveCursor(FAssembler.Line().size());
-    std::size_t Columns = FLineColumns;
+    // ASCII, most text, takes a cell a byte: its run is counted eight bytes
+    // at a time.
+    std::size_t I = 0;
+    for (std::uint64_t Word = 0; Text.size() - I >= 8; I += 8) {
+        std::memcpy(&Word, Text.data() + I, sizeof Word);
+        if ((Word & 0x8080808080808080ull) != 0)
+            break;
+    }
+    while (I < Text.size() && static_cast<unsigned char>(Text[I]) < 0x80)
+        ++I;
+    std::size_t Columns = FLineColumns + I;
     std::size_t Taken = 0;  // the start of the bytes not yet written
     // A mark goes with the character before it in its row, if any.
-    bool AfterCharacter = FColumn > 0;
-    for (std::size_t I = 0; I < Text.size();) {
+    bool AfterCharacter = FColumn > 0 || I > 0;
+    while (I < Text.size()) {
         if (static_cast<unsigned char>(Text[I]) < 0x80) {
             ++I;
             ++Columns;
@@ -148,8 +160,24 @@ void TTerminalLine::Append(std::string_view Text)
         I += Length;
     }
     FAssembler.FlushRun(Text.data() + Taken, Text.size() - Taken);
+    // The cursor moves on from where it was, without a division for the
+    // short texts that are most of them.
+    const std::size_t Cells = Columns - FLineColumns;
     FLineColumns = Columns;
-    CursorBehindText(Columns);
+    if (Cells == 0)
+        return;
+    if (FColumn == FWidth) {
+        ++FRow;
+        FColumn = 0;
+    }
+    const std::size_t Column = FColumn + Cells;
+    if (Column <= FWidth) {
+        FColumn = Column;
+        return;
+    }
+    const std::size_t Rows = (Column - 1) / FWidth;
+    FRow += Rows;
+    FColumn = Column - Rows * FWidth;
 }
 
 void TTerminalLine::CursorBehindText(std::size_t Column)

@@ -1,6 +1,7 @@
 #include "TerminalParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <platform/Utf8Step.h>
@@ -19,6 +20,21 @@ constexpr unsigned char kLead = 0xC2;  // UTF-8 of U+0080 to U+00BF, the C1 cont
 constexpr unsigned char kSt = 0x9C;
 
 constexpr unsigned char Byte(char C) { return static_cast<unsigned char>(C); }
+
+// Whether the eight bytes at Data are all printable ASCII (0x20 to 0x7E), the
+// bulk of most output: the classic tests for a byte below 0x20 and for one
+// of 0x7F and above, which may find one where there is none (then the bytes
+// are looked at one by one) but never miss one.
+bool PrintableWord(const char* Data)
+{
+    std::uint64_t Word;
+    std::memcpy(&Word, Data, sizeof Word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    const std::uint64_t Below = (Word - kOnes * 0x20) & ~Word & kHigh;
+    const std::uint64_t Above = (Word | (Word + kOnes)) & kHigh;
+    return (Below | Above) == 0;
+}
 // The bytes that end a run of text: the C0 controls, DEL, and a C2 lead
 // that may start a C1 control.
 constexpr bool EndsText(unsigned char B) { return B < 0x20 || B == kDel || B == kLead; }
@@ -34,6 +50,28 @@ constexpr bool IsStringContent(unsigned char B) { return B >= 0x20 && B != kDel 
 constexpr bool IsDcsData(unsigned char B)
 {
     return B != kEsc && B != kCan && B != kSub && B != kDel && B != kLead;
+}
+
+// Where the text that starts at Position ends: at the next control; a C2
+// lead of a character (not of a C1 control) is part of it.
+std::size_t TextEnd(const char* Data, std::size_t Position, std::size_t Size)
+{
+    std::size_t End = Position;
+    while (End < Size) {
+        if (Size - End >= 8 && PrintableWord(Data + End)) {
+            End += 8;
+            continue;
+        }
+        const unsigned char B = Byte(Data[End]);
+        if (!EndsText(B)) {
+            ++End;
+        } else if (B == kLead && End + 1 < Size && !IsC1Second(Byte(Data[End + 1]))) {
+            End += utf8::IsTrail(Data[End + 1]) ? 2 : 1;
+        } else {
+            break;
+        }
+    }
+    return End;
 }
 
 }  // namespace
@@ -70,19 +108,7 @@ bool TTerminalParser::Feed(const char* Data, std::size_t Size, std::size_t& Posi
         }
         if (!FLead && !FStringEscape) {
             if (FState == TState::Ground) {
-                // Text runs up to the next control; a C2 lead of a character
-                // (not of a C1 control) is part of it.
-                std::size_t End = Position;
-                while (End < Size) {
-                    const unsigned char B = Byte(Data[End]);
-                    if (!EndsText(B)) {
-                        ++End;
-                    } else if (B == kLead && End + 1 < Size && !IsC1Second(Byte(Data[End + 1]))) {
-                        End += utf8::IsTrail(Data[End + 1]) ? 2 : 1;
-                    } else {
-                        break;
-                    }
-                }
+                const std::size_t End = TextEnd(Data, Position, Size);
                 if (End > Position) {
                     std::size_t Whole = End;
                     if (End == Size) {
@@ -97,6 +123,56 @@ bool TTerminalParser::Feed(const char* Data, std::size_t Size, std::size_t& Posi
                         return false;
                     continue;
                 }
+                if (Byte(Data[Position]) == kEsc && Size - Position >= 2 && Data[Position + 1] == '[') {
+                    // ESC [, the most common start of a sequence, in one step.
+                    Enter(TState::Escape);
+                    Enter(TState::CsiEntry);
+                    FLength = 1;
+                    Position += 2;
+                    continue;
+                }
+            } else if (FState == TState::CsiEntry || FState == TState::CsiParam) {
+                // Parameters, the bulk of a control sequence, without a step each.
+                std::size_t End = Position;
+                const std::size_t Last = std::min(Size, End + (kMaxSequence - std::min(FLength, kMaxSequence)));
+                // The parameter being read stays in a register while its digits come.
+                bool Kept = FParameterStarted && FParameterIndex < TTerminalSequence::kMaxParameters;
+                Cardinal Value = Kept ? FSequence.Parameters[FParameterIndex] : 0;
+                while (End < Last) {
+                    const unsigned char B = Byte(Data[End]);
+                    if (B >= '0' && B <= '9' && Kept) {
+                        Value = std::min<Cardinal>(Value * 10u + (B - '0'), TTerminalSequence::kMaxValue);
+                    } else if ((B >= '0' && B <= '9') || B == ';') {
+                        if (Kept)
+                            FSequence.Parameters[FParameterIndex] = static_cast<std::uint16_t>(Value);
+                        Parameter(B);
+                        Kept = FParameterIndex < TTerminalSequence::kMaxParameters;
+                        Value = Kept ? FSequence.Parameters[FParameterIndex] : 0;
+                    } else {
+                        break;
+                    }
+                    ++End;
+                }
+                if (Kept)
+                    FSequence.Parameters[FParameterIndex] = static_cast<std::uint16_t>(Value);
+                FLength += End - Position;
+                if (End != Position)
+                    FState = TState::CsiParam;
+                Position = End;
+                if (Position < Size && IsFinal(Byte(Data[Position])) && FLength < kMaxSequence) {
+                    // The final byte right after the parameters.
+                    const char Final = Data[Position++];
+                    Enter(TState::Ground);
+                    if (FIgnore)
+                        continue;
+                    FSequence.Final = Final;
+                    if (!Performer.CsiDispatch(FSequence))
+                        return false;
+                    continue;
+                }
+                if (Position == Size)
+                    break;
+                // Anything else after the parameters takes a step.
             } else if (FState == TState::OscString) {
                 const char* const Start = Data + Position;
                 const char* const End =
@@ -175,7 +251,12 @@ void TTerminalParser::Enter(TState State)
     case TState::CsiEntry:
     case TState::DcsEntry:
         // A sequence begins: from ESC, from ESC [ or ESC P, or from its C1.
-        FSequence = TTerminalSequence();
+        // Its parameters are cleared as each one starts.
+        FSequence.ParameterCount = 0;
+        FSequence.SubParameters = 0;
+        FSequence.Private = 0;
+        FSequence.IntermediateCount = 0;
+        FSequence.Final = 0;
         FIgnore = false;
         FParameterStarted = false;
         break;
@@ -206,11 +287,13 @@ void TTerminalParser::Parameter(unsigned char B)
         FParameterStarted = true;
         FParameterIndex = 0;
         S.ParameterCount = 1;
+        S.Parameters[0] = 0;
     }
     // Past the last parameter kept, the rest are read and dropped.
     if (B == ';' || B == ':') {
         if (++FParameterIndex < TTerminalSequence::kMaxParameters) {
             S.ParameterCount = FParameterIndex + 1;
+            S.Parameters[FParameterIndex] = 0;
             if (B == ':')
                 S.SubParameters |= std::uint32_t{1} << FParameterIndex;
         }
