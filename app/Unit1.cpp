@@ -215,7 +215,7 @@ void TForm1::Button1Click(TObject*)
         // then the character that ends the input.
         Sent = SendLine(StringToAnsi(T.substr(0, Mark)) + kEndOfFileCharacter);
     } else if (!Hidden && (Command == u"cls" || (!Command.empty() && Trim(T) == os::InterpreterClearCommand()))) {
-        // The shell's own clear needs a screen (TERM=dumb has none to clear).
+        // Cleared at once, as cls is; the shell then only prompts again.
         ConsoleProcess1Clear(this);
         Cleared = true;
         Sent = SendLine(AnsiString());
