@@ -1,6 +1,8 @@
 // A child started without watching has its handles closed at once; once it
 // has ended, a later process may get its id. Terminate, TerminateTree and
-// CloseApplication must then leave that process alone. The id is handed to
+// CloseApplication must then leave that process alone, and, as the child led
+// a process group of its own, the group the later process leads with that id
+// too. The id is handed to
 // the later process for real: the test runs again in a user and pid
 // namespace of its own, where the next pid can be chosen (ns_last_pid).
 #include <gtest/gtest.h>
@@ -50,6 +52,7 @@ void TryTheOperationsOnAStrangerWithTheChildsId()
 {
     TConsoleProcess Process(nullptr);
     Process.SetWaitForTerminate(false);
+    Process.SetCreationFlags(Process.CreationFlags() + TCPSFlags{cfNewProcGroup});
     Process.SetCommandLine(testsupport::ChildCommandLine({u"exit", u"0"}));
     Process.Run();
     ASSERT_EQ(Process.State(), psRunning);
@@ -61,9 +64,11 @@ void TryTheOperationsOnAStrangerWithTheChildsId()
     // Threads of this program take pids too: a try that lost the id to one
     // is made again.
     std::unique_ptr<testsupport::TChildProcess> Stranger;
+    testsupport::TChildOptions OwnGroup;
+    OwnGroup.CreationFlags |= os::kCreateNewProcessGroup;
     for (int Try = 0; Try < 10 && !(Stranger && Stranger->Info().dwProcessId == Pid); ++Try) {
         ASSERT_TRUE(NextPidIs(Pid)) << "ns_last_pid: errno " << errno;
-        Stranger = std::make_unique<testsupport::TChildProcess>(std::vector<String>{u"sleep"});
+        Stranger = std::make_unique<testsupport::TChildProcess>(std::vector<String>{u"sleep"}, OwnGroup);
         ASSERT_TRUE(Stranger->Started()) << Stranger->StartError();
     }
     ASSERT_EQ(Stranger->Info().dwProcessId, Pid) << "the stranger did not get the child's id";
@@ -76,7 +81,7 @@ void TryTheOperationsOnAStrangerWithTheChildsId()
     } catch (const EOSError& E) {
         EXPECT_EQ(E.ErrorCode(), static_cast<Cardinal>(ESRCH)) << StringToUtf8(E.Message());
     }
-    EXPECT_NO_THROW(Process.TerminateTree());
+    EXPECT_TRUE(Process.TerminateTree()) << "nothing of the child's was left";
 
     // Untouched, it still runs; it ends with the code of this kill.
     EXPECT_FALSE(Stranger->WaitForExit(0ms)) << "the stranger was ended";
