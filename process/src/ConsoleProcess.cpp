@@ -96,6 +96,11 @@ void TConsoleProcess::SetOnRawRead(TCPSRawReadEvent Value) { FInputReader->OnRaw
 void TConsoleProcess::SetOnClear(TNotifyEvent Value) { FInputReader->OnClear = std::move(Value); }
 void TConsoleProcess::SetOnTitle(TCPSTitleEvent Value) { FInputReader->OnTitle = std::move(Value); }
 void TConsoleProcess::SetOnBell(TNotifyEvent Value) { FInputReader->OnBell = std::move(Value); }
+void TConsoleProcess::SetOnScreenStart(TNotifyEvent Value) { FInputReader->OnScreenStart = std::move(Value); }
+void TConsoleProcess::SetOnScreenEnd(TNotifyEvent Value) { FInputReader->OnScreenEnd = std::move(Value); }
+void TConsoleProcess::SetOnScreenChange(TCPSScreenChangeEvent Value) { FInputReader->OnScreenChange = std::move(Value); }
+const TScreenView* TConsoleProcess::Screen() const { return FInputReader->Screen(); }
+TTerminalInputModes TConsoleProcess::InputModes() const { return FInputReader->InputModes(); }
 void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead = std::move(Value); }
 void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
 void TConsoleProcess::SetOnReadUtf8(TCPSReadUtf8Event Value) { FInputReader->OnReadUtf8 = std::move(Value); }
@@ -258,7 +263,7 @@ void TConsoleProcess::Run()
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;
-            FInputReader->SetTerminalColumns(FTerminalColumns);
+            FInputReader->SetTerminalSize(FTerminalColumns, FTerminalRows);
             FInputReader->CreateThread(Local.ExtractRead(), OnTerminal);
             if (SeparateError)
                 FErrorReader->CreateThread(Local.ExtractError());
@@ -343,6 +348,16 @@ void TConsoleProcess::WatchThreadDone(TObject* Sender)
 
 TRunToken TConsoleProcess::JoinRun() { return FRun->Join(); }
 
+bool TConsoleProcess::LeaderInFront() { return !FTerminal || FTerminal->LeaderInFront(); }
+
+void TConsoleProcess::AnswerTerminal(std::string_view Bytes)
+{
+    // As a terminal answers: into the child's input, behind what was typed;
+    // a full queue drops it, as a program asking again is better than a
+    // blocked owner.
+    Write(AnsiString(Bytes));
+}
+
 void TConsoleProcess::WorkerFinished(std::intptr_t Tag)
 {
     if (FState != psWaiting || !FRun->WorkerEnded(Tag))
@@ -423,7 +438,7 @@ void TConsoleProcess::SetTerminalSize(Cardinal Columns, Cardinal Rows)
     FTerminalColumns = Columns;
     FTerminalRows = Rows;
     if (FTerminal)
-        FInputReader->SetTerminalColumns(Columns);
+        FInputReader->SetTerminalSize(Columns, Rows);
 }
 
 TTerminalEcho TConsoleProcess::Echo() const { return FTerminal ? FTerminal->Echo() : teUnknown; }

@@ -15,9 +15,33 @@
 #include "LinePublisher.h"
 #include "RawTextSplitter.h"
 #include "ReadThread.h"
+#include "CharacterWidth.h"
 #include "TerminalLine.h"
+#include "TerminalViews.h"
 
 namespace cps {
+
+// What the screen beside the line view asks of the reader and its owner.
+class TReaderScreenHost final : public TTerminalViewsHost {
+public:
+    explicit TReaderScreenHost(TReader& Reader) : FReader(Reader) {}
+    bool LeaderInFront() override { return FReader.FCreateProcess.LeaderInFront(); }
+    void Answer(std::string_view Bytes) override { FReader.FCreateProcess.AnswerTerminal(Bytes); }
+    bool ScreenStarted() override { return Raise(FReader.OnScreenStart); }
+    bool ScreenEnded() override { return Raise(FReader.OnScreenEnd); }
+
+private:
+    // False when the handler stopped the run.
+    bool Raise(const TNotifyEvent& Event)
+    {
+        const TRunToken Run = FReader.FRun;
+        if (Event)
+            Event(FReader.FCreateProcess.EventSender());
+        return FReader.FRun == Run;
+    }
+
+    TReader& FReader;
+};
 
 namespace {
 
@@ -45,8 +69,11 @@ TReader::TReader(TReaderOwner& ACreateProcess)
       FPublisher(std::make_unique<TLinePublisher>(ACreateProcess, *this)),
       FAssembler(std::make_unique<TLineAssembler>(*FPublisher)),
       FTerminalLine(std::make_unique<TTerminalLine>(*FAssembler, *FPublisher)),
+      FScreenHost(std::make_unique<TReaderScreenHost>(*this)),
+      FViews(std::make_unique<TTerminalViews>(*FTerminalLine, *FScreenHost, CharacterWidth, 80, 24)),
       FRawText(std::make_unique<TRawTextSplitter>())
 {
+    FTerminalLine->SetPerformer(*FViews);
 }
 
 TReader::~TReader() = default;
@@ -57,6 +84,7 @@ void TReader::CreateThread(THandle AReadHandle, bool Terminal)
     Terminate();
     FAssembler->Reset();
     FTerminalLine->Reset();
+    FViews->Reset();
     FTerminalMode = Terminal;
 
     // A thread that cannot be made or started is deleted here, and the read
@@ -67,8 +95,6 @@ void TReader::CreateThread(THandle AReadHandle, bool Terminal)
     FThread = Thread.release();  // frees itself from here on
     FRun = FCreateProcess.JoinRun();
 }
-
-void TReader::SetTerminalColumns(Cardinal Columns) { FTerminalLine->SetColumns(Columns); }
 
 void TReader::CloseRead()
 {
@@ -135,6 +161,8 @@ void TReader::DrainThreadBuffer()
     std::size_t Pulled = 0;
     bool MoreWaiting = false;
     try {
+        if (FTerminalMode)
+            FViews->OutputComing();
         for (;;) {
             if (FChunkPosition == FChunkSize) {
                 // A flood must not hold the owner's thread: after a bounded
@@ -159,6 +187,8 @@ void TReader::DrainThreadBuffer()
             if (!FAssembler->EmitLine())
                 return;
         }
+        if (FTerminalMode && !RaiseScreenChange())
+            return;
     } catch (...) {
         if (FRun == Run) {
             FDraining = false;
@@ -227,8 +257,11 @@ void TReader::FinishRun()
     try {
         // The stream ended inside a character: its bytes go as they are.
         FlushRawTail();
-        if (FRun == Run && FTerminalMode)
+        if (FRun == Run && FTerminalMode) {
             FTerminalLine->End();
+            if (FRun == Run)
+                FViews->Finish();
+        }
         if (FRun == Run && !FAssembler->Line().empty())
             FAssembler->EmitLine();
     } catch (...) {
@@ -238,6 +271,33 @@ void TReader::FinishRun()
     }
     if (FRun == Run)
         Run.Finished();
+}
+
+bool TReader::RaiseScreenChange()
+{
+    Cardinal First = 0;
+    Cardinal Count = 0;
+    if (!FViews->TakeChanges(First, Count) || !OnScreenChange)
+        return true;
+    const TRunToken Run = FRun;
+    OnScreenChange(FCreateProcess.EventSender(), First, Count);
+    return FRun == Run;
+}
+
+void TReader::SetTerminalSize(Cardinal Columns, Cardinal Rows)
+{
+    FTerminalLine->SetColumns(Columns);
+    FViews->Resize(Columns, Rows);
+}
+
+TTerminalInputModes TReader::InputModes() const
+{
+    return FViews->InputModes();
+}
+
+const TScreenView* TReader::Screen() const
+{
+    return FViews->Screen();
 }
 
 TReader& TReader::Notified(const TMessage& Msg)

@@ -41,13 +41,13 @@ TTerminalLine::TTerminalLine(TLineAssembler& Assembler, TTerminalEvents& Events)
 bool TTerminalLine::Feed(const char* Data, std::size_t Count, std::size_t& Position)
 {
     FStops = FAssembler.Stops();
-    return FParser.Feed(Data, Count, Position, *this);
+    return FParser.Feed(Data, Count, Position, *FPerformer);
 }
 
 void TTerminalLine::End()
 {
     FStops = FAssembler.Stops();
-    FParser.End(*this);
+    FParser.End(*FPerformer);
 }
 
 void TTerminalLine::Reset()

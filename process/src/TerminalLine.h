@@ -20,7 +20,7 @@
 
 namespace cps {
 
-class TTerminalLine final : private TTerminalPerformer {
+class TTerminalLine final : public TTerminalPerformer {
 public:
     TTerminalLine(TLineAssembler& Assembler, TTerminalEvents& Events);
     TTerminalLine(const TTerminalLine&) = delete;
@@ -36,13 +36,21 @@ public:
     void Reset();
     // The terminal's width in cells (0: no margin); the line wraps at it.
     void SetColumns(Cardinal Columns);
+    // The performer Feed's parser calls: this line view unless set, or one
+    // that passes it what is the line's (TerminalViews.h).
+    void SetPerformer(TTerminalPerformer& Performer) { FPerformer = &Performer; }
+    // The cursor's column in its row (the width when the row is full), and
+    // whether the line has nothing yet.
+    std::size_t CursorColumn() const { return FColumn; }
+    bool LineEmpty() const { return FAssembler.Line().empty(); }
 
-private:
     bool Print(std::string_view Text) override;
     bool Execute(unsigned char Control) override;
     bool CsiDispatch(const TTerminalSequence& Sequence) override;
     bool EscDispatch(const TTerminalSequence& Sequence) override;
     bool OscDispatch(std::string_view Data) override;
+
+private:
 
     // Whether the assembler was stopped since the feed began.
     bool Stopped() const { return FAssembler.Stops() != FStops; }
@@ -79,6 +87,7 @@ private:
     void StartLine();
 
     TTerminalParser FParser;
+    TTerminalPerformer* FPerformer = this;
     TLineAssembler& FAssembler;
     TTerminalEvents& FEvents;
     unsigned FStops = 0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <platform/Application.h>
@@ -44,8 +46,15 @@ public:
         return FRun.Join();
     }
 
+    bool LeaderInFront() override { return !ProgramInFront; }
+    void AnswerTerminal(std::string_view Bytes) override { Answers += Bytes; }
+
     void SetOwnerData(bool Value) { FOwnerData = Value; }
 
+    // Terminal mode: a program the leader started has the terminal; what
+    // the terminal answered.
+    bool ProgramInFront = false;
+    std::string Answers;
     int Finished = 0;  // ends of the readers' runs
     std::function<void()> OnFinished;
     int ReadAvailable = 0;  // CPS_READ_AVAILABLE received

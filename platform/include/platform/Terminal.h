@@ -70,6 +70,11 @@ public:
     AnsiString InterruptInput() const;
     AnsiString EndOfInputInput() const;
     ///@}
+    /// Whether the session's leader (the child started on the terminal) has
+    /// the terminal, rather than a program it started in front of it (Linux:
+    /// the foreground process group is the session's). True where that
+    /// cannot be known (Windows, a closed terminal, a failed query).
+    bool LeaderInFront() const;
     /// Closes the terminal (Windows: ClosePseudoConsole, which ends the
     /// programs still attached and then the pseudo console's output, so it is
     /// called while that output is read). Idempotent; the destructor calls it.

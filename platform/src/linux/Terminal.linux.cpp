@@ -107,6 +107,18 @@ AnsiString TPseudoTerminal::InterruptInput() const { return ControlCharacter(Des
 
 AnsiString TPseudoTerminal::EndOfInputInput() const { return ControlCharacter(Descriptor(FImpl->Master), VEOF); }
 
+bool TPseudoTerminal::LeaderInFront() const
+{
+    // The leader's group is its session's id; the master answers for the
+    // slave's session.
+    const int Master = Descriptor(FImpl->Master);
+    if (Master < 0)
+        return true;
+    const pid_t Front = tcgetpgrp(Master);
+    const pid_t Session = tcgetsid(Master);
+    return Front <= 0 || Session <= 0 || Front == Session;
+}
+
 void TPseudoTerminal::Close()
 {
     FImpl->Slave.Reset();

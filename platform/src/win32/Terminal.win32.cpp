@@ -115,6 +115,9 @@ AnsiString TPseudoTerminal::InterruptInput() const { return "\x03"; }
 
 AnsiString TPseudoTerminal::EndOfInputInput() const { return "\x1a\r"; }
 
+// The pseudo console does not say which program is in front.
+bool TPseudoTerminal::LeaderInFront() const { return true; }
+
 void TPseudoTerminal::Close()
 {
     void* Console = nullptr;

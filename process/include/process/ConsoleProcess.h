@@ -26,7 +26,9 @@
 #include <platform/Thread.h>
 
 #include <process/ConsoleTypes.h>
+#include <process/Screen.h>
 #include <process/StartupInfo.h>
+#include <process/TerminalKeys.h>
 
 namespace cps {
 
@@ -150,6 +152,25 @@ public:
     /// the lines; stored in InputReader.
     void SetOnBell(TNotifyEvent Value);
     ///@{
+    /// Terminal mode: a full-screen program took the screen or left it, and
+    /// rows of it changed (once per batch of output read); stored in
+    /// InputReader. The screen is on while the program is on the alternate
+    /// screen (an editor, a pager), or while a program the leader started
+    /// addresses the rows of the main screen (top) until the leader is back
+    /// in front; what the alternate screen shows never enters ConsoleOutput
+    /// or OnRead, what the main screen shows becomes lines when it ends.
+    void SetOnScreenStart(TNotifyEvent Value);
+    void SetOnScreenEnd(TNotifyEvent Value);
+    void SetOnScreenChange(TCPSScreenChangeEvent Value);
+    ///@}
+    /// The screen while it is on (between OnScreenStart and OnScreenEnd),
+    /// else none.
+    const TScreenView* Screen() const;
+    /// The input modes the program in front has set with its output
+    /// (application cursor keys and keypad, bracketed paste), for
+    /// TerminalKeyBytes; all off in pipe mode and after a reset.
+    TTerminalInputModes InputModes() const;
+    ///@{
     /// Output events of a separate standard error; stored in ErrorReader.
     void SetOnErrorRead(TCPSReadEvent Value);
     void SetOnErrorRawRead(TCPSRawReadEvent Value);
@@ -246,6 +267,8 @@ private:
     THandle NotifyHandle() override;
     TObject* EventSender() override { return this; }
     TRunToken JoinRun() override;
+    bool LeaderInFront() override;
+    void AnswerTerminal(std::string_view Bytes) override;
 
     void EnsureNotWatching() const;
     void EnsureIdle() const;

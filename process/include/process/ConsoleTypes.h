@@ -112,6 +112,12 @@ public:
     /// the reader reports its end with, once everything the thread read has
     /// been published.
     virtual TRunToken JoinRun() = 0;
+    /// Terminal mode: whether the session's leader has the terminal rather
+    /// than a program it started (TPseudoTerminal::LeaderInFront).
+    virtual bool LeaderInFront() = 0;
+    /// Terminal mode: bytes the terminal answers a program's query with, for
+    /// the child's input.
+    virtual void AnswerTerminal(std::string_view Bytes) = 0;
 
 protected:
     ~TReaderOwner() = default;

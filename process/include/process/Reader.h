@@ -14,6 +14,8 @@
 #include <platform/Strings.h>
 
 #include <process/ConsoleTypes.h>
+#include <process/Screen.h>
+#include <process/TerminalKeys.h>
 
 namespace cps {
 
@@ -22,6 +24,8 @@ class TLinePublisher;
 class TRawTextSplitter;
 class TReadThread;
 class TTerminalLine;
+class TTerminalViews;
+class TReaderScreenHost;
 
 /// The reader of one output stream of the component's child (standard
 /// output, or a separate standard error): its lines and its events.
@@ -51,6 +55,14 @@ public:
     ///@}
     /// Terminal mode: the child rang the bell (BEL), which shows nothing.
     TNotifyEvent OnBell;
+    ///@{
+    /// Terminal mode: a full-screen program took the screen (TReader::Screen
+    /// has it) or left it.
+    TNotifyEvent OnScreenStart;
+    TNotifyEvent OnScreenEnd;
+    ///@}
+    /// Terminal mode: rows of the screen changed, once per batch of output.
+    TCPSScreenChangeEvent OnScreenChange;
     ///@{
     /// The same with UTF-8 text, raised after OnRawRead and OnRead: on Linux
     /// the bytes as the child wrote them, not copied; on Windows converted
@@ -83,9 +95,15 @@ public:
     /// interpreted (TerminalLine.h), never shown; OnRawRead still gets the
     /// bytes as they came.
     void CreateThread(THandle AReadHandle, bool Terminal = false);
-    /// The width of the terminal in cells (0: none), at which its lines wrap
-    /// into rows; also while a thread runs (the terminal was resized).
-    void SetTerminalColumns(Cardinal Columns);
+    /// The size of the terminal in cells: its lines wrap into rows at the
+    /// width (0: none), its screen has that size; also while a thread runs
+    /// (the terminal was resized).
+    void SetTerminalSize(Cardinal Columns, Cardinal Rows);
+    /// Terminal mode: the screen while a full-screen program holds it, else
+    /// none.
+    const TScreenView* Screen() const;
+    /// Terminal mode: the input modes the program has set.
+    TTerminalInputModes InputModes() const;
     /// Closes the thread's read end; the thread then ends and reports as usual.
     void CloseRead();
     /// Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
@@ -106,6 +124,8 @@ public:
     static TReader& Notified(const TMessage& Msg);
 
 private:
+    friend class TReaderScreenHost;
+
     // The thread's OnTerminate, run in the owner's thread while the thread
     // waits: takes over what the thread still holds and forgets the thread;
     // once everything is published, the end is reported to the run.
@@ -135,6 +155,9 @@ private:
     void FinishRun();
     // Asks for another drain through the owner's window.
     void PostDrainRequest();
+    // OnScreenChange for the rows changed since it was last raised; false
+    // when its handler stopped the run.
+    bool RaiseScreenChange();
     // Whether the unfinished line is worth publishing at the end of a drain
     // while more bytes wait.
     bool LineWorthPublishing() const;
@@ -168,6 +191,9 @@ private:
     // the run is in terminal mode.
     std::unique_ptr<TTerminalLine> FTerminalLine;
     bool FTerminalMode = false;
+    // The screen beside the line view, and what it tells the reader.
+    std::unique_ptr<TReaderScreenHost> FScreenHost;
+    std::unique_ptr<TTerminalViews> FViews;
     // The raw text's character tail.
     std::unique_ptr<TRawTextSplitter> FRawText;
     // The UTF-8 of a raw piece where it is not its bytes (Windows).
