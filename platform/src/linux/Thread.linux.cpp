@@ -92,6 +92,9 @@ thread_local const TNativeThread* CurrentThread = nullptr;
 struct TIdleWorkers {
     std::mutex Lock;
     std::vector<std::shared_ptr<TWorker>> Workers;  // under Lock
+    // In a forked child, the parent's: never destroyed, as a thread of the
+    // parent may have been inside a wait on one's condition at the fork.
+    std::vector<std::shared_ptr<TWorker>> OfTheParent;
 };
 
 TIdleWorkers& Idle();
@@ -102,8 +105,11 @@ void LockIdleForFork() { Idle().Lock.lock(); }
 void UnlockIdleAfterFork() { Idle().Lock.unlock(); }
 void ForgetIdleInForkedChild()
 {
-    Idle().Lock.unlock();
-    Idle().Workers.clear();
+    TIdleWorkers& Waiting = Idle();
+    Waiting.Lock.unlock();
+    for (std::shared_ptr<TWorker>& Worker : Waiting.Workers)
+        Waiting.OfTheParent.push_back(std::move(Worker));
+    Waiting.Workers.clear();
 }
 
 TIdleWorkers& Idle()
