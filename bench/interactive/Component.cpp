@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include <platform/Application.h>
+#include <platform/Handles.h>
+#include <platform/Process.h>
 #include <platform/Text.h>
 
 #include "support/ProcessResources.h"
@@ -26,6 +28,31 @@ bool PumpUntil(const bool& Done)
         if (!Application->HandleMessage(Until))
             return Done;
     return true;
+}
+
+// Has the platform layer start what it starts once, for the first child whose
+// last handle is closed while it runs (on Linux the thread that collects such
+// children), so that a run that happens to be that first one does not leave
+// the thread count above its base for good: a child waiting for its input is
+// started, its handle closed, and then its input ended.
+void StartCollectingAbandonedChildren()
+{
+    THandle Read = 0, Write = 0;
+    if (!os::CreatePipe(Read, Write, false))
+        return;
+    String CommandLine = ChildCommandLine(ckEcho);
+    os::TStartRequest Request;
+    Request.CommandLine = CommandLine.data();
+    Request.RedirectStandardHandles = true;
+    Request.StandardInput = Read;
+    os::PROCESS_INFORMATION Info{};
+    const bool Started = os::StartProcess(Request, Info);
+    CloseAndClear(Read);
+    if (Started) {
+        CloseAndClear(Info.hProcess);
+        CloseAndClear(Info.hThread);
+    }
+    CloseAndClear(Write);
 }
 
 }  // namespace
@@ -65,8 +92,7 @@ bool TComponentStarts::Start(double& RunSeconds)
 
 TComponentAbandons::TComponentAbandons(bool Destroy) : FDestroy(Destroy)
 {
-    // What one run leaves running (the reaper, waiting workers) is the base.
-    RunAndAbandon();
+    StartCollectingAbandonedChildren();
     FBaseThreads = testsupport::OwnThreadCount();
 }
 
