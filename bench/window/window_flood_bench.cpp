@@ -10,6 +10,7 @@
 //   Yes/MiB           `yes | head -c`: lines of one character
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -81,6 +82,9 @@ void RunFlood(benchmark::State& State, const String& Command, const String& Last
         }
         const Integer Before = Lines.Count();
         const String Prompt = Lines[Before - 1];
+        // Memory an earlier window freed goes back to the system first, or
+        // its reuse would hide what this one's lines cost.
+        malloc_trim(0);
         const double ResidentBefore = ResidentBytes();
         Form.Edit1->SetText(Command);
         double LongestTurn = 0;
