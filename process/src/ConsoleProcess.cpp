@@ -101,6 +101,7 @@ void TConsoleProcess::SetOnScreenEnd(TNotifyEvent Value) { FInputReader->OnScree
 void TConsoleProcess::SetOnScreenChange(TCPSScreenChangeEvent Value) { FInputReader->OnScreenChange = std::move(Value); }
 const TScreenView* TConsoleProcess::Screen() const { return FInputReader->Screen(); }
 TTerminalInputModes TConsoleProcess::InputModes() const { return FInputReader->InputModes(); }
+const String& TConsoleProcess::Title() const { return FInputReader->Title(); }
 void TConsoleProcess::SetOnErrorRead(TCPSReadEvent Value) { FErrorReader->OnRead = std::move(Value); }
 void TConsoleProcess::SetOnErrorRawRead(TCPSRawReadEvent Value) { FErrorReader->OnRawRead = std::move(Value); }
 void TConsoleProcess::SetOnReadUtf8(TCPSReadUtf8Event Value) { FInputReader->OnReadUtf8 = std::move(Value); }

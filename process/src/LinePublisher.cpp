@@ -26,8 +26,9 @@ void TLinePublisher::Bell()
 
 void TLinePublisher::TitleChanged(std::string_view Title)
 {
+    FReader.FTitle = AnsiToString(Title.data(), Title.size());
     if (FReader.OnTitle)
-        FReader.OnTitle(FOwner.EventSender(), AnsiToString(Title.data(), Title.size()));
+        FReader.OnTitle(FOwner.EventSender(), FReader.FTitle);
 }
 
 void TLinePublisher::LinePublished(std::string_view Line, bool StartsOnNewLine)

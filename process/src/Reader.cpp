@@ -85,6 +85,7 @@ void TReader::CreateThread(THandle AReadHandle, bool Terminal)
     FAssembler->Reset();
     FTerminalLine->Reset();
     FViews->Reset();
+    FTitle.clear();
     FTerminalMode = Terminal;
 
     // A thread that cannot be made or started is deleted here, and the read

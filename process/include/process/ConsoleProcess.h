@@ -170,6 +170,9 @@ public:
     /// (application cursor keys and keypad, bracketed paste), for
     /// TerminalKeyBytes; all off in pipe mode and after a reset.
     TTerminalInputModes InputModes() const;
+    /// Terminal mode: the window title the child set last in this run,
+    /// empty while it has set none (OnTitle tells of each).
+    const String& Title() const;
     ///@{
     /// Output events of a separate standard error; stored in ErrorReader.
     void SetOnErrorRead(TCPSReadEvent Value);

@@ -40,6 +40,9 @@ public:
     /// Every line as OnRead reports it, unless the owner keeps its own data
     /// (coOwnerData); grows across runs and is never trimmed.
     TStrings& ConsoleOutput() const { return *FConsoleOutput; }
+    /// Terminal mode: the window title the child set last in this run
+    /// (OSC 0 or 2), empty while it has set none.
+    const String& Title() const { return FTitle; }
 
     /// One call per chunk pulled, with the chunk's bytes as they arrived; a
     /// character split between two chunks arrives whole with the second.
@@ -75,6 +78,7 @@ public:
 protected:
     TReaderOwner& FCreateProcess;                  ///< the component it reads for
     std::unique_ptr<TStringList> FConsoleOutput;   ///< the lines ConsoleOutput gives
+    String FTitle;                                 ///< what Title gives
 
 private:
     // Keeps the lines in ConsoleOutput and raises the events.

@@ -14,6 +14,7 @@
 #include <platform/Text.h>
 
 #include <process/ConsoleProcess.h>
+#include <process/TerminalKeys.h>
 
 #include "ScreenComparison.h"
 #include "Tmux.h"
@@ -76,6 +77,9 @@ protected:
         Process.Run();
     }
     void Type(const std::string& Bytes) { ASSERT_TRUE(Process.Write(Bytes)); }
+    // A key as the window sends it, in the modes the program set.
+    void Press(TTerminalKey Key) { Type(TerminalKeyBytes(Key, {}, Process.InputModes())); }
+    void Ctrl(char32_t Character) { Type(TerminalCharacterBytes(Character, {tmCtrl})); }
 
     std::string Row(Cardinal Index) const
     {
@@ -130,10 +134,15 @@ TEST_F(ScreenPrograms, Vim)
     Start("vim -u NONE -i NONE -N -n notes.txt");
     ASSERT_TRUE(WaitToShow("\"notes.txt\" [New]"));
     EXPECT_TRUE(Process.Screen()->Alternate());
-    Type("ione\rtwo\033");
+    EXPECT_TRUE(Process.InputModes().ApplicationCursorKeys);  // vim asks for them
+    Type("ione");
+    Press(tkEnter);
+    Type("two");
+    Press(tkEscape);
     ASSERT_TRUE(WaitUntil("the typed rows", [&] { return Row(0) == "one" && Row(1) == "two"; }));
     EXPECT_TRUE(AgreesWithTmux());
-    Type(":wq\r");
+    Type(":wq");
+    Press(tkEnter);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Contents(Folder / "notes.txt"), "one\ntwo\n");
     EXPECT_EQ(Process.Screen(), nullptr);
@@ -141,6 +150,12 @@ TEST_F(ScreenPrograms, Vim)
     EXPECT_EQ(Ends, 1);
     EXPECT_GT(Changes, 0);
     EXPECT_FALSE(InLines("notes.txt"));  // the alternate screen never became lines
+}
+
+TEST_F(ScreenPrograms, TheTitleSetLastCanBeRead)
+{
+    Start("printf '\\033]2;first\\007\\033]0;the title\\007'; exec sleep 100");
+    ASSERT_TRUE(WaitUntil("the title", [&] { return Process.Title() == u"the title"; }));
 }
 
 TEST_F(ScreenPrograms, Nano)
@@ -152,12 +167,12 @@ TEST_F(ScreenPrograms, Nano)
     Type("hello nano");
     ASSERT_TRUE(WaitUntil("the typed text", [&] { return Shows("hello nano"); }));
     EXPECT_TRUE(AgreesWithTmux());
-    Type("\x0f");  // Ctrl+O: write out, asking for the name
+    Ctrl(U'o');  // write out, asking for the name
     ASSERT_TRUE(WaitToShow("File Name to Write"));
     EXPECT_TRUE(AgreesWithTmux());
-    Type("\r");
+    Press(tkEnter);
     ASSERT_TRUE(WaitToShow("Wrote 1 line"));
-    Type("\x18");  // Ctrl+X
+    Ctrl(U'x');
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Contents(Folder / "notes.txt"), "hello nano\n");
     EXPECT_EQ(Ends, 1);
@@ -174,13 +189,16 @@ TEST_F(ScreenPrograms, Less)
     }
     Start("less text");
     ASSERT_TRUE(WaitUntil("the first page", [&] { return Row(0) == "line 1"; }));
+    EXPECT_TRUE(Process.InputModes().ApplicationKeypad);  // less asks for it
     EXPECT_TRUE(AgreesWithTmux());
-    Type("/line 150\r");
+    Type("/line 150");
+    Press(tkEnter);
     ASSERT_TRUE(WaitUntil("the match at the top", [&] { return Row(0).starts_with("line 150"); }));
     EXPECT_TRUE(AgreesWithTmux());
     Type("q");
     ASSERT_TRUE(WaitForEnd());
     EXPECT_FALSE(InLines("line 150"));
+    EXPECT_FALSE(Process.InputModes().ApplicationKeypad);  // less gave the keypad back
 }
 
 TEST_F(ScreenPrograms, TopLeavesItsLastFrameAsLines)
@@ -233,7 +251,7 @@ TEST_F(ScreenPrograms, MidnightCommander)
     Start("mc -u -a");
     ASSERT_TRUE(WaitToShow("a folder"));
     EXPECT_TRUE(AgreesWithTmux());
-    Type("\033[21~");  // F10
+    Press(tkF10);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Ends, Starts);  // it looks at the alternate screen once before it starts
 }
