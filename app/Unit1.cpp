@@ -7,6 +7,10 @@
 #include <platform/Environment.h>
 #include <platform/Interpreter.h>
 #include <platform/Text.h>
+#include <process/TerminalKeys.h>
+
+#include "ScreenCells.h"
+#include "ScreenKeys.h"
 
 using namespace cps;
 
@@ -62,7 +66,8 @@ TForm1::TForm1(TComponent* AOwner)
       ConsoleProcess1(new TConsoleProcess(this)),
       Button1(new TButton(this)),
       Memo1(new TMemo(this)),
-      Edit1(new TEdit(this))
+      Edit1(new TEdit(this)),
+      TerminalView1(new TTerminalView(this))
 {
     Name = u"Form1";
     SetCaption(u"Form1");
@@ -107,6 +112,20 @@ TForm1::TForm1(TComponent* AOwner)
     Edit1->SetText(u"Edit1");
     Edit1->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { Edit1KeyDown(Sender, Key, Shift); };
 
+    TerminalView1->Name = u"TerminalView1";
+    TerminalView1->SetVisible(false);
+    TerminalView1->SetParent(this);
+    TerminalView1->SetTabOrder(3);
+    TerminalView1->OnKey = [this](TObject* Sender, Word Key, TShiftState Shift, const String& Text) {
+        TerminalView1Key(Sender, Key, Shift, Text);
+    };
+    TerminalView1->OnPaste = [this](TObject* Sender, const String& Text) { TerminalView1Paste(Sender, Text); };
+
+    ConsoleProcess1->SetOnScreenStart([this](TObject* Sender) { ConsoleProcess1ScreenStart(Sender); });
+    ConsoleProcess1->SetOnScreenChange([this](TObject* Sender, Cardinal FirstRow, Cardinal RowCount) {
+        ConsoleProcess1ScreenChange(Sender, FirstRow, RowCount);
+    });
+    ConsoleProcess1->SetOnScreenEnd([this](TObject* Sender) { ConsoleProcess1ScreenEnd(Sender); });
     ConsoleProcess1->OnTerminate = [this](TObject* Sender, Cardinal ExitCode) {
         ConsoleProcess1Terminate(Sender, ExitCode);
     };
@@ -162,6 +181,8 @@ void TForm1::FormShow(TObject*)
 
 void TForm1::FormResize(TObject*)
 {
+    // The screen takes the text area's place, whose size the terminal's follows.
+    TerminalView1->SetBounds(Memo1->Left(), Memo1->Top(), Memo1->Width(), Memo1->Height());
     FollowSize();
 }
 
@@ -515,6 +536,86 @@ void TForm1::ConsoleProcess1Clear(TObject*)
     FNoticeLines = 0;
     FLineRows = 0;
     FMarks.clear();
+}
+
+void TForm1::ConsoleProcess1ScreenStart(TObject*)
+{
+    TerminalView1->Font().Assign(Memo1->Font());
+    TerminalView1->SetColor(Memo1->Color());
+    TerminalView1->SetBounds(Memo1->Left(), Memo1->Top(), Memo1->Width(), Memo1->Height());
+    FScreenInput.clear();
+    ShowScreen(0, ConsoleProcess1->Screen() != nullptr ? ConsoleProcess1->Screen()->Rows() : 0);
+    // The edit and the text area keep everything (text, selection, scroll
+    // position) while they are out of the way.
+    Memo1->SetVisible(false);
+    Edit1->SetVisible(false);
+    Button1->SetVisible(false);
+    TerminalView1->SetVisible(true);
+    SetActiveControl(TerminalView1);
+}
+
+void TForm1::ConsoleProcess1ScreenChange(TObject*, Cardinal FirstRow, Cardinal RowCount)
+{
+    ShowScreen(FirstRow, RowCount);
+    FlushScreenInput();
+}
+
+void TForm1::ConsoleProcess1ScreenEnd(TObject*)
+{
+    FScreenInput.clear();
+    TerminalView1->SetVisible(false);
+    Memo1->SetVisible(true);
+    Edit1->SetVisible(true);
+    Button1->SetVisible(true);
+    SetActiveControl(Edit1);
+}
+
+void TForm1::ShowScreen(Cardinal First, Cardinal Count)
+{
+    const TScreenView* Screen = ConsoleProcess1->Screen();
+    if (Screen == nullptr)
+        return;
+    const auto Columns = static_cast<Integer>(Screen->Columns());
+    const auto Rows = static_cast<Integer>(Screen->Rows());
+    if (TerminalView1->Columns() != Columns || TerminalView1->Rows() != Rows) {
+        TerminalView1->SetGridSize(Columns, Rows);
+        First = 0;
+        Count = Screen->Rows();
+    }
+    const TColor Foreground = Memo1->Font().Color();
+    const TColor Background = Memo1->Color();
+    for (Cardinal Row = First; Row < First + Count && Row < Screen->Rows(); ++Row)
+        TerminalView1->SetRow(static_cast<Integer>(Row), ViewRow(*Screen, Row, Foreground, Background));
+    const TScreenCursor Cursor = Screen->Cursor();
+    TerminalView1->SetCursor(static_cast<Integer>(Cursor.Column), static_cast<Integer>(Cursor.Row), Cursor.Visible);
+}
+
+void TForm1::TerminalView1Key(TObject*, Word Key, TShiftState Shift, const String& Text)
+{
+    SendToScreen(ScreenKeyBytes(Key, Shift, Text, ConsoleProcess1->InputModes()));
+}
+
+void TForm1::TerminalView1Paste(TObject*, const String& Text)
+{
+    SendToScreen(TerminalPasteBytes(StringToUtf8(Text), ConsoleProcess1->InputModes()));
+}
+
+void TForm1::SendToScreen(const std::string& Bytes)
+{
+    FScreenInput += Bytes;
+    FlushScreenInput();
+}
+
+void TForm1::FlushScreenInput()
+{
+    // The input queue takes a write whole or not at all: a long paste goes
+    // in pieces, and what does not fit now waits for the program to read.
+    while (!FScreenInput.empty()) {
+        const std::size_t Piece = std::min<std::size_t>(FScreenInput.size(), CPS_BUFFER_SIZE / 2);
+        if (!ConsoleProcess1->Write(FScreenInput.substr(0, Piece)))
+            return;
+        FScreenInput.erase(0, Piece);
+    }
 }
 
 void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)

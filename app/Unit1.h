@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <platform/gui/Forms.h>
+#include <platform/gui/TerminalView.h>
 #include <process/ConsoleProcess.h>
 
 class TForm1 : public cps::TForm {
@@ -22,6 +23,8 @@ public:
     cps::TButton* Button1;
     cps::TMemo* Memo1;
     cps::TEdit* Edit1;
+    // Shows a full-screen program's screen in the text area's place.
+    cps::TTerminalView* TerminalView1;
 
     void FormShow(cps::TObject* Sender);
     void FormResize(cps::TObject* Sender);
@@ -31,6 +34,15 @@ public:
     // The program cleared its screen (terminal mode): as cls does.
     void ConsoleProcess1Clear(cps::TObject* Sender);
     void Edit1KeyDown(cps::TObject* Sender, cps::Word& Key, cps::TShiftState Shift);
+    // A full-screen program took the terminal's screen (terminal mode): the
+    // text area's place shows it, and every key goes to the program, until
+    // it leaves the screen and the text area and the edit are back as they
+    // were.
+    void ConsoleProcess1ScreenStart(cps::TObject* Sender);
+    void ConsoleProcess1ScreenChange(cps::TObject* Sender, cps::Cardinal FirstRow, cps::Cardinal RowCount);
+    void ConsoleProcess1ScreenEnd(cps::TObject* Sender);
+    void TerminalView1Key(cps::TObject* Sender, cps::Word Key, cps::TShiftState Shift, const cps::String& Text);
+    void TerminalView1Paste(cps::TObject* Sender, const cps::String& Text);
 
     // The short lines that say a command was not sent.
     static const cps::String SNotSentEnded;
@@ -87,6 +99,15 @@ private:
     void Recall(int Step);
     void SetEditText(const cps::String& Text);
     void Remember(const cps::String& Command);
+
+    // The screen's rows First to First + Count - 1 and its cursor, as the
+    // component has them now.
+    void ShowScreen(cps::Cardinal First, cps::Cardinal Count);
+    // Bytes for the program on the screen; kept, in order, while the input
+    // queue is full, and sent with the next ones or the next output.
+    void SendToScreen(const std::string& Bytes);
+    void FlushScreenInput();
+    std::string FScreenInput;
 
     // Notices shown below the interpreter's last line: output that continues
     // that line goes to it, above them.

@@ -1,0 +1,182 @@
+// Full-screen programs in the console window on a Linux shell's terminal, as
+// a person uses them with real keys: the screen takes the text area's place,
+// every key goes to the program, and when it leaves, the text area and the
+// edit are back as they were.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "InterpreterWindow.h"
+#include <platform/Text.h>
+
+#include "support/TempFolder.h"
+
+using namespace guitest;
+
+namespace {
+
+const String kBash = u"/bin/bash";
+
+bool Installed(const char* Program)
+{
+    for (const char* Folder : {"/usr/bin/", "/bin/"})
+        if (access((std::string(Folder) + Program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string FileText(const std::filesystem::path& Path)
+{
+    std::ifstream File(Path);
+    std::stringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+class FullScreenWindowTest : public TInterpreterWindowTest {
+protected:
+    bool OnScreen() const { return Form->TerminalView1->Visible(); }
+    bool Answered(const String& Answer) const
+    {
+        const auto L = Lines();
+        return std::find(L.begin(), L.end(), Answer) != L.end();
+    }
+    // The view's row as text, without the blanks at its end.
+    String ScreenRow(Integer Row) const
+    {
+        String Text;
+        for (const TViewCell& Cell : Form->TerminalView1->Row(Row))
+            Text += Cell.Text;
+        return Text.substr(0, Text.find_last_not_of(u' ') + 1);
+    }
+    bool ScreenShows(const String& Text) const
+    {
+        for (Integer Row = 0; Row < Form->TerminalView1->Rows(); ++Row)
+            if (ScreenRow(Row).find(Text) != String::npos)
+                return true;
+        return false;
+    }
+    [[nodiscard]] ::testing::AssertionResult WaitForScreen(std::string_view What, const String& Text)
+    {
+        ::testing::AssertionResult Result =
+            WaitUntil(What, [&] { return OnScreen() && ScreenShows(Text); });
+        if (!Result) {
+            Result << "\nscreen:";
+            for (Integer Row = 0; OnScreen() && Row < Form->TerminalView1->Rows(); ++Row)
+                Result << "\n" << StringToUtf8(ScreenRow(Row));
+        }
+        return Result;
+    }
+    [[nodiscard]] ::testing::AssertionResult WaitForLines(std::string_view What)
+    {
+        return WaitFor(What, [&] { return !OnScreen() && Form->Memo1->Visible() && IsPrompt(Lines().back()); });
+    }
+    // Keys typed into the view, each character a key press.
+    void Keys(const String& Text) { TypeText(*Form, Text); }
+    testsupport::TTempFolder Folder;
+};
+
+TEST_F(FullScreenWindowTest, AProgramOnTheAlternateScreenGetsEveryKeyAndTheLinesComeBackAsTheyWere)
+{
+    ASSERT_TRUE(Start(kBash));
+    Type(u"echo before");
+    ASSERT_TRUE(WaitFor("the answer", [&] { return Answered(u"before") && IsPrompt(Lines().back()); }));
+    const std::vector<String> LinesBefore = Lines();
+    // Tab, Enter, an arrow and Ctrl+X as a program in raw mode reads them.
+    Type(u"stty raw -echo; printf '\\033[?1049h\\033[2J\\033[H\\033[31mfull\\033[0m screen'; "
+         u"k=$(dd bs=1 count=10 2>/dev/null | od -An -c | tr -s ' '); stty sane; printf '\\033[?1049l'; echo \"got:$k\"");
+    ASSERT_TRUE(WaitForScreen("the program's screen", u"full screen"));
+    EXPECT_FALSE(Form->Memo1->Visible());
+    EXPECT_FALSE(Form->Edit1->Visible());
+    EXPECT_TRUE(Form->TerminalView1->Focused());
+    EXPECT_EQ(Form->TerminalView1->Row(0)[0].Foreground, 0x0000CDu) << "red as xterm shows it";
+    Keys(u"a");
+    PressKey(*Form, vkTab);
+    PressEnter(*Form);
+    PressKey(*Form, vkUp);
+    PressKey(*Form, 'X', {ssCtrl});
+    PressKey(*Form, vkF1);
+    ASSERT_TRUE(WaitForLines("the lines again"));
+    EXPECT_TRUE(Form->Edit1->Visible());
+    EXPECT_TRUE(Form->Edit1->Focused()) << "the edit has the focus again";
+    const auto L = Lines();
+    ASSERT_GE(L.size(), LinesBefore.size());
+    EXPECT_EQ(std::vector<String>(L.begin(), L.begin() + LinesBefore.size() - 1),
+              std::vector<String>(LinesBefore.begin(), LinesBefore.end() - 1))
+        << "the text area as it was";
+    EXPECT_TRUE(Answered(u"got: a \\t \\r 033 [ A 030 033 O P")) << ::testing::PrintToString(L);
+    EXPECT_EQ(Form->Memo1->Text().find(u"full screen"), String::npos) << "the alternate screen stays out of the lines";
+}
+
+TEST_F(FullScreenWindowTest, VimEditsAFileWithArrowsAndWritesIt)
+{
+    if (!Installed("vim"))
+        GTEST_SKIP() << "vim is not installed";
+    ASSERT_TRUE(Start(kBash));
+    const std::filesystem::path File = Folder / "notes.txt";
+    Type(u"vim -u NONE -N " + Utf8ToString(File.string()));
+    ASSERT_TRUE(WaitForScreen("vim's screen", u"~"));
+    Keys(u"ione");
+    PressEnter(*Form);
+    Keys(u"two");
+    PressKey(*Form, vkEscape);
+    // Up, as vim's application cursor keys send it, then append on that line.
+    PressKey(*Form, vkUp);
+    Keys(u"A!");
+    PressKey(*Form, vkEscape);
+    ASSERT_TRUE(WaitForScreen("the edit", u"one!"));
+    Keys(u":wq");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForLines("the shell again"));
+    EXPECT_EQ(FileText(File), "one!\ntwo\n");
+    EXPECT_TRUE(Form->Edit1->Focused());
+}
+
+TEST_F(FullScreenWindowTest, NanoTakesItsCtrlKeysWritesTheFileAndCanBeLeft)
+{
+    if (!Installed("nano"))
+        GTEST_SKIP() << "nano is not installed";
+    ASSERT_TRUE(Start(kBash));
+    const std::filesystem::path File = Folder / "letter.txt";
+    // In the file's folder: nano leaves its name out of the title bar when a
+    // long path does not fit.
+    Type(u"cd " + Utf8ToString(Folder.Path().string()) + u" && nano -I letter.txt");
+    ASSERT_TRUE(WaitForScreen("nano's screen", u"GNU nano"));
+    Keys(u"dear reader");
+    PressKey(*Form, 'O', {ssCtrl});
+    ASSERT_TRUE(WaitForScreen("the file name asked", u"File Name to Write"));
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForScreen("the file written", u"Wrote 1 line"));
+    PressKey(*Form, 'X', {ssCtrl});
+    ASSERT_TRUE(WaitForLines("the shell again"));
+    EXPECT_EQ(FileText(File), "dear reader\n");
+}
+
+TEST_F(FullScreenWindowTest, LessSearchesAndQuitsAndTopQuits)
+{
+    if (!Installed("less") || !Installed("top"))
+        GTEST_SKIP() << "less or top is not installed";
+    ASSERT_TRUE(Start(kBash));
+    Type(u"seq 1 500 | less");
+    ASSERT_TRUE(WaitForScreen("less's first page", u"10"));
+    Keys(u"/");
+    Keys(u"444");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForScreen("the page of the match", u"445"));
+    EXPECT_EQ(ScreenRow(0), u"444") << "less puts the match on the top row";
+    Keys(u"q");
+    ASSERT_TRUE(WaitForLines("the shell after less"));
+
+    Type(u"top -d 1");
+    ASSERT_TRUE(WaitForScreen("top's header", u"Tasks:"));
+    Keys(u"q");
+    ASSERT_TRUE(WaitForLines("the shell after top"));
+}
+
+}  // namespace
