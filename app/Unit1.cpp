@@ -545,8 +545,9 @@ void TForm1::ConsoleProcess1ScreenStart(TObject*)
     TerminalView1->SetBounds(Memo1->Left(), Memo1->Top(), Memo1->Width(), Memo1->Height());
     FScreenInput.clear();
     ShowScreen(0, ConsoleProcess1->Screen() != nullptr ? ConsoleProcess1->Screen()->Rows() : 0);
-    // The edit and the text area keep everything (text, selection, scroll
-    // position) while they are out of the way.
+    // The edit and the text area keep their text and scroll position while
+    // they are out of the way; the edit loses its selection with the focus.
+    FEditSelection = {Edit1->SelStart(), Edit1->SelLength()};
     Memo1->SetVisible(false);
     Edit1->SetVisible(false);
     Button1->SetVisible(false);
@@ -568,6 +569,11 @@ void TForm1::ConsoleProcess1ScreenEnd(TObject*)
     Edit1->SetVisible(true);
     Button1->SetVisible(true);
     SetActiveControl(Edit1);
+    const auto Length = static_cast<Integer>(Edit1->Text().size());
+    if (FEditSelection.second > 0 && FEditSelection.second == Length)
+        Edit1->SelectAll();
+    else
+        Edit1->SetSelStart(FEditSelection.first);
 }
 
 void TForm1::ShowScreen(Cardinal First, Cardinal Count)

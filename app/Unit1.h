@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/gui/Forms.h>
@@ -108,6 +109,8 @@ private:
     void SendToScreen(const std::string& Bytes);
     void FlushScreenInput();
     std::string FScreenInput;
+    // The edit's selection (start, length) when the screen took its place.
+    std::pair<cps::Integer, cps::Integer> FEditSelection;
 
     // Notices shown below the interpreter's last line: output that continues
     // that line goes to it, above them.

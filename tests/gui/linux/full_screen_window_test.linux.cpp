@@ -91,6 +91,8 @@ TEST_F(FullScreenWindowTest, AProgramOnTheAlternateScreenGetsEveryKeyAndTheLines
     // Tab, Enter, an arrow and Ctrl+X as a program in raw mode reads them.
     Type(u"stty raw -echo; printf '\\033[?1049h\\033[2J\\033[H\\033[31mfull\\033[0m screen'; "
          u"k=$(dd bs=1 count=10 2>/dev/null | od -An -c | tr -s ' '); stty sane; printf '\\033[?1049l'; echo \"got:$k\"");
+    const String Sent = Form->Edit1->Text();
+    ASSERT_EQ(Form->Edit1->SelLength(), static_cast<Integer>(Sent.size())) << "the command sent, selected";
     ASSERT_TRUE(WaitForScreen("the program's screen", u"full screen"));
     EXPECT_FALSE(Form->Memo1->Visible());
     EXPECT_FALSE(Form->Edit1->Visible());
@@ -105,6 +107,8 @@ TEST_F(FullScreenWindowTest, AProgramOnTheAlternateScreenGetsEveryKeyAndTheLines
     ASSERT_TRUE(WaitForLines("the lines again"));
     EXPECT_TRUE(Form->Edit1->Visible());
     EXPECT_TRUE(Form->Edit1->Focused()) << "the edit has the focus again";
+    EXPECT_EQ(Form->Edit1->Text(), Sent);
+    EXPECT_EQ(Form->Edit1->SelLength(), static_cast<Integer>(Sent.size())) << "typing replaces it, as before";
     const auto L = Lines();
     ASSERT_GE(L.size(), LinesBefore.size());
     EXPECT_EQ(std::vector<String>(L.begin(), L.begin() + LinesBefore.size() - 1),
