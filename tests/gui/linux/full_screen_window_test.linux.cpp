@@ -183,4 +183,19 @@ TEST_F(FullScreenWindowTest, LessSearchesAndQuitsAndTopQuits)
     ASSERT_TRUE(WaitForLines("the shell after top"));
 }
 
+TEST_F(FullScreenWindowTest, APasteIsBracketedWhenTheProgramAsksAndCannotLeaveTheBracket)
+{
+    ASSERT_TRUE(Start(kBash));
+    // The program asks for bracketed paste and reads what comes, in raw mode.
+    Type(u"stty raw -echo; printf '\\033[?2004h\\033[?1049hpaste here'; "
+         u"k=$(dd bs=1 count=16 2>/dev/null | od -An -c | tr -s ' '); "
+         u"stty sane; printf '\\033[?2004l\\033[?1049l'; echo \"got:$k\"");
+    ASSERT_TRUE(WaitForScreen("the program's screen", u"paste here"));
+    ASSERT_TRUE(WaitUntil("the mode on", [&] { return Form->ConsoleProcess1->InputModes().BracketedPaste; }));
+    SetClipboardText(u"a\nb\x1b[201~c");
+    PressKey(*Form, vkInsert, {ssShift});
+    ASSERT_TRUE(WaitForLines("the lines again"));
+    EXPECT_TRUE(Answered(u"got: 033 [ 2 0 0 ~ a \\r b c 033 [ 2 0 1 ~")) << ::testing::PrintToString(Lines());
+}
+
 }  // namespace
