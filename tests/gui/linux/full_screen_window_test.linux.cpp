@@ -169,6 +169,17 @@ TEST_F(FullScreenWindowTest, LessSearchesAndQuitsAndTopQuits)
     ASSERT_TRUE(Start(kBash));
     Type(u"seq 1 500 | less");
     ASSERT_TRUE(WaitForScreen("less's first page", u"10"));
+    // The terminal follows the window's size while the screen shows, and the
+    // screen takes the text area's place.
+    const auto RowsBefore = Form->TerminalView1->Rows();
+    ResizeWindow(*Form, 900, 700);
+    ASSERT_TRUE(WaitUntil("the screen's new size", [&] {
+        return Form->TerminalView1->Rows() > RowsBefore &&
+               Form->TerminalView1->Rows() == static_cast<Integer>(Form->ConsoleProcess1->TerminalRows()) &&
+               Form->TerminalView1->Columns() == static_cast<Integer>(Form->ConsoleProcess1->TerminalColumns());
+    }));
+    EXPECT_EQ(Form->TerminalView1->BoundsRect(), Form->Memo1->BoundsRect());
+    ASSERT_TRUE(WaitForScreen("less's longer page", u"30"));
     Keys(u"/");
     Keys(u"444");
     PressEnter(*Form);
