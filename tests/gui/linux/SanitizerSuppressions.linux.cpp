@@ -6,11 +6,13 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-// Qt is not built with ThreadSanitizer: its pooled threads' own memory
-// traffic (synchronised by atomics TSan cannot see) looks like races.
-// Suppressed only for calls made from inside Qt's libraries.
+// Qt and GLib are not built with ThreadSanitizer: the memory traffic of
+// Qt's pooled threads and of the GLib main loops they run (synchronised by
+// atomics TSan cannot see) looks like races. Suppressed only for calls made
+// from inside those libraries.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n";
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n";
 }
