@@ -260,7 +260,7 @@ void TConsoleProcess::Run()
     try {
         if (Redirect) {
             auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()),
-                                                           Terminal, os::WriteFile, !OnTerminal);
+                                                           Terminal, !OnTerminal);
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;
@@ -342,6 +342,11 @@ void TConsoleProcess::WatchThreadDone(TObject* Sender)
     FExitCode = Thread->ExitCode();
     FExitCodeKnown = !Thread->FatalException();
     FRun->SetWatchError(CopyOfWatchError(Thread->FatalException()));
+    // A terminal's session ends with its leader: the run takes the output
+    // there is now and does not wait for programs left in the background,
+    // which keep the terminal's side open.
+    if (FTerminal && !Thread->FatalException() && FTerminal->OutputCompleteAtChildEnd())
+        FInputReader->FinishRead();
     FWaitThread = nullptr;
     FInputThread = nullptr;
     FWatchRun.Finished();
@@ -404,6 +409,9 @@ bool TConsoleProcess::Write(const AnsiString& S)
 {
     return FInputThread != nullptr && FInputThread->Write(S);
 }
+
+// A line of the longest a terminal keeps is queued whole, with its line end.
+static_assert(TConsoleThread::kTerminalQueueSize == TConsoleProcess::kTerminalLineLimit + 1);
 
 bool TConsoleProcess::WriteLn(const AnsiString& S)
 {

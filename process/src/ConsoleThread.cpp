@@ -19,10 +19,10 @@ bool PipeBroken(Cardinal Error) { return Error == kErrorNoData || Error == kErro
 }  // namespace
 
 TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                               std::shared_ptr<TPseudoTerminal> ATerminal, TPipeWrite AWritePipe, bool DirectWrites)
-    : TWaitForProcessThread(ProcessHandle, this), FWritePipe(std::move(AWritePipe)),
-      FWriteHandle(std::move(AWriteHandle)),
-      FWriteEvent(os::CreateManualResetEvent()), FTerminal(std::move(ATerminal))
+                               std::shared_ptr<TPseudoTerminal> ATerminal, bool DirectWrites)
+    : TWaitForProcessThread(ProcessHandle, this), FWriteHandle(std::move(AWriteHandle)),
+      FWriteEvent(os::CreateManualResetEvent()), FOutputBuffer(ATerminal ? kTerminalQueueSize : CPS_BUFFER_SIZE),
+      FTerminal(std::move(ATerminal))
 {
     if (!FWriteEvent)
         RaiseLastOSError(u"CreateEvent");
@@ -36,7 +36,7 @@ bool TConsoleThread::Write(const AnsiString& S)
     std::lock_guard Lock(FWriteLock);
     if (!FWriteHandle || FCloseRequested)
         return false;
-    if (S.size() > CPS_BUFFER_SIZE - FOutputBufferEnd)
+    if (S.size() > FOutputBuffer.size() - FOutputBufferEnd)
         return false;
     const char* Rest = S.data();
     auto RestSize = static_cast<Cardinal>(S.size());
@@ -94,7 +94,8 @@ bool TConsoleThread::FlushOutput()
 {
     // The bytes are copied out and written without the lock, so that Write
     // and CloseWrite never wait for a child that does not read. They stay in
-    // the queue until written: Write only appends behind them.
+    // the queue until written: Write only appends behind them. A longer
+    // queue goes out in pieces of the size a pipe's queue has.
     TCPSBuffer Pending;
     Cardinal Count = 0;
     THandle Handle = 0;
@@ -105,13 +106,13 @@ bool TConsoleThread::FlushOutput()
             return FinishFlush();
         }
         Handle = FWriteHandle.Get();
-        Count = FOutputBufferEnd;
+        Count = std::min(FOutputBufferEnd, CPS_BUFFER_SIZE);
         std::memcpy(Pending.data(), FOutputBuffer.data(), Count);
         FWriting = true;
     }
 
     Cardinal Written = 0;
-    const bool Succeeded = FWritePipe(Handle, Pending.data(), Count, Written);
+    const bool Succeeded = os::WriteFile(Handle, Pending.data(), Count, Written);
     const Cardinal Error = Succeeded ? 0 : os::GetLastError();
 
     std::lock_guard Lock(FWriteLock);

@@ -2,8 +2,8 @@
 // queue filled by the main thread.
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 #include <platform/CriticalSection.h>
 #include <platform/Handles.h>
@@ -16,31 +16,31 @@ namespace cps {
 
 class TConsoleThread : public TWaitForProcessThread, private TInputPump {
 public:
-    // A pipe write: the bytes written in Written; false with the last error
-    // set when it failed.
-    using TPipeWrite = std::function<bool(THandle Handle, const char* Data, Cardinal Count, Cardinal& Written)>;
-
     // Writes that fail with an error other than a broken pipe, or that write
     // nothing, are retried after a delay that doubles from kFirstRetryDelayMs;
     // after kMaxFailedWrites of them in a row the input pipe counts as broken.
     static constexpr Cardinal kFirstRetryDelayMs = 10;
     static constexpr Cardinal kMaxFailedWrites = 8;
 
+    // The queue of a child on a terminal holds a whole line of the longest a
+    // terminal keeps, with its line end (TConsoleProcess::kTerminalLineLimit
+    // + 1); it is still written in pieces of at most CPS_BUFFER_SIZE bytes.
+    static constexpr Cardinal kTerminalQueueSize = 4096;
+
     // Takes AWriteHandle, the write end of the child's standard input pipe;
     // destroying the thread closes it, which gives the child end-of-input.
     // Raises EOSError. Does not name the thread. ATerminal: the terminal the
-    // child runs on, told when the watch ends. AWritePipe: how the queued
-    // bytes reach the pipe (os::WriteFile; a test's write may fail, write
-    // nothing or stall). DirectWrites: Write puts the bytes in the pipe
-    // itself while nothing waits in the queue, where the system offers a
-    // pipe write that never waits (os::AllowWritesWithoutWaiting).
+    // child runs on, told when the watch ends; its queue holds
+    // kTerminalQueueSize bytes, a pipe's CPS_BUFFER_SIZE. DirectWrites: Write
+    // puts the bytes in the pipe itself while nothing waits in the queue,
+    // where the system offers a pipe write that never waits
+    // (os::AllowWritesWithoutWaiting).
     TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, TPipeWrite AWritePipe = os::WriteFile,
-                   bool DirectWrites = false);
+                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, bool DirectWrites = false);
 
     // Queues S for the child, all or nothing; true when queued (an empty S:
     // always true). False when the write end is closed or S does not fit in
-    // the free part of the CPS_BUFFER_SIZE-byte queue. Never waits for the
+    // the free part of the queue. Never waits for the
     // child: the lock is not held while a pipe write blocks. With direct
     // writes, what the pipe takes at once is written here, the rest queued
     // (so the thread is woken only for a full pipe); false also when the
@@ -62,11 +62,10 @@ private:
     bool FlushOutput() override;
     Cardinal RetryDelay() const override;
 
-    TPipeWrite FWritePipe;
     TOwnedHandle FWriteHandle;  // write end of the child's stdin pipe
     TOwnedHandle FWriteEvent;   // manual reset, signalled while bytes are queued
     TCriticalSection FWriteLock;
-    TCPSBuffer FOutputBuffer{};
+    std::vector<char> FOutputBuffer;  // the queue, of its fixed size
     Cardinal FOutputBufferEnd = 0;
 
     // Under FWriteLock: resets the write event when the queue is empty;

@@ -40,6 +40,16 @@ void TReadThread::CloseRead()
     os::StopRead(FStopEvent.Get());
 }
 
+void TReadThread::FinishRead()
+{
+    {
+        std::lock_guard Lock(FReadLock);
+        FFinishing = true;
+    }
+    // A read that waits ends; one that has data takes it first.
+    os::StopRead(FStopEvent.Get());
+}
+
 void TReadThread::TerminateThread()
 {
     Terminate();
@@ -69,6 +79,7 @@ void TReadThread::PostReadAvailable()
 void TReadThread::Execute()
 {
     Cardinal FailedReads = 0;
+    Cardinal ReadWhileFinishing = 0;
     // The lock is held everywhere but around the pipe read and the post: the
     // end of one read, its append and the start of the next share one
     // acquisition, so the owner's pulls meet it as seldom as possible.
@@ -102,6 +113,8 @@ void TReadThread::Execute()
         if (Succeeded) {
             FailedReads = 0;
             AppendInput(Lock, Count, Room);
+            if (FFinishing && (ReadWhileFinishing += Count) >= kMaxInputBufferSize)
+                break;
         } else if (Error == kErrorBrokenPipe || Error == kErrorOperationAborted) {
             break;  // the writing side is closed (end of data), or a stop
         } else if (++FailedReads >= kMaxFailedReads) {

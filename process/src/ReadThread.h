@@ -36,6 +36,11 @@ public:
     Cardinal ReadBuffer(AnsiString& ABuffer, Cardinal AMaxSize);
     // Closes the read end and wakes a read in progress: the loop ends at once.
     void CloseRead();
+    // Reads what the read end holds already, without waiting for more (at
+    // most kMaxInputBufferSize bytes, against a writer that never pauses),
+    // then ends as at the end of the data: for a terminal whose session's
+    // leader has ended, which programs it left behind may still write to.
+    void FinishRead();
     // Stop request: sets the terminated flag, ends a wait for room or for
     // data at once and closes the read end.
     void TerminateThread();
@@ -71,6 +76,8 @@ private:
     // through FStopEvent.
     bool FReading = false;
     TOwnedHandle FCloseAfterRead;
+    // Under FReadLock: FinishRead was called.
+    bool FFinishing = false;
     // Only this thread's: whether the pipe has been asked for kFloodPipeSize.
     bool FPipeEnlarged = false;
 };

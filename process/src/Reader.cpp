@@ -103,6 +103,12 @@ void TReader::CloseRead()
         FThread->CloseRead();
 }
 
+void TReader::FinishRead()
+{
+    if (FThread)
+        FThread->FinishRead();
+}
+
 void TReader::Terminate()
 {
     // The owner forgets the run: bytes of a thread that already ended go too,

@@ -174,8 +174,11 @@ int WaitStdinMode(const TArguments& Args)
     return Code;
 }
 
-int ConsoleMode(const TArguments&)
+int ConsoleMode(const TArguments& Args)
 {
+    const bool Lengths = !Args.empty() && Args[0] == "lengths";
+    if (!Args.empty() && !Lengths)
+        Usage("console takes only \"lengths\"");
     if (!OpenConsole())
         return 3;
     WriteToConsole("console-ready\r\n");
@@ -194,7 +197,7 @@ int ConsoleMode(const TArguments&)
             // A console's line mode may pass Ctrl+Z on as a character.
             Ended = Line == "\x1a";
             if (!Ended)
-                WriteToConsole("got:" + Line + "\r\n");
+                WriteToConsole(Lengths ? "got " + std::to_string(Line.size()) + " bytes\r\n" : "got:" + Line + "\r\n");
         }
     }
     WriteToConsole("input-ended\r\n");

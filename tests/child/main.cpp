@@ -31,11 +31,11 @@
 //   interpreter (or -i)                a small command interpreter with a
 //                                      prompt (InterpreterMode.cpp); -i as a
 //                                      program started as SHELL -i gets it
-//   console                            "console-ready" to its terminal or
+//   console [lengths]                  "console-ready" to its terminal or
 //                                      console (opened by name), then
-//                                      "got:LINE" for each line typed there,
-//                                      "input-ended" at its end; exit 3
-//                                      without one
+//                                      "got:LINE" ("got N bytes") for each
+//                                      line typed there, "input-ended" at its
+//                                      end; exit 3 without one
 //   windows                            one visible and one hidden window
 //                                      (Windows; elsewhere prints unsupported, 2)
 #include <cstdio>

@@ -50,6 +50,11 @@ void ResizeWindow(TForm& Form, Integer Width, Integer Height);
 // beside it (a program joins the console a moment after it shows among the
 // processes); elsewhere always.
 bool ProgramOnTheConsole(Cardinal InterpreterId);
+// Whether the system's interpreter ends with a Ctrl+C that interrupts the
+// program in front of it: Wine's cmd.exe has no handler for the Ctrl+C
+// event, which reaches every program on the console (Windows' own takes it
+// and goes on); elsewhere never.
+bool InterpreterEndsWithCtrlC();
 // Makes the test program one without a console of its own, as the window
 // program is (Windows; elsewhere there is nothing to do).
 void DropConsole();

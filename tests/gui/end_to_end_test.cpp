@@ -134,6 +134,10 @@ TEST_P(EndToEndTest, CtrlCInterruptsTheProgramInFrontAndTheInterpreterGoesOn)
     const std::size_t Running = Lines().size();
     PressKey(*Form, vkEscape);
     PressKey(*Form, 'C', {ssCtrl});
+    if (InterpreterEndsWithCtrlC()) {
+        ASSERT_TRUE(WaitFor("the interpreter's end", [&] { return Lines().back().starts_with(TForm1::SInterpreterEnded); }));
+        return;
+    }
     ASSERT_TRUE(WaitFor("the prompt after the interrupt", [&] {
         const auto L = Lines();
         return L.size() > Running && IsPrompt(L.back());

@@ -1,9 +1,8 @@
 // The console thread: the input queue, its writes to a real child, broken and
-// failing pipes, stop requests and the exit code.
+// failing pipes, stop requests and the exit code. (Writes held up by a full
+// pipe: linux/console_thread_blocked_write_test.linux.cpp.)
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,26 +14,21 @@
 #include "RedirectedChild.h"
 #include "ThreadWatch.h"
 #include "ConsoleThread.h"
-#include "support/TestEvent.h"
-#include "support/ThreadProbes.h"
 #include "support/Wait.h"
 
 using namespace cps;
-using testsupport::TTestEvent;
 using testsupport::WaitUntil;
 
 namespace {
 
 String Number(Cardinal Value) { return Utf8ToString(std::to_string(Value)); }
 
-using TWritePipe = TConsoleThread::TPipeWrite;
-
-// The thread of Child's input, writing through Write; the caller's process
-// handle is closed at once, as the component may do at any time.
-TConsoleThread* NewConsoleThread(TRedirectedChild& Child, TWritePipe Write = os::WriteFile, bool DirectWrites = false)
+// The thread of Child's input; the caller's process handle is closed at
+// once, as the component may do at any time.
+TConsoleThread* NewConsoleThread(TRedirectedChild& Child, bool DirectWrites = false)
 {
-    auto* Thread = new TConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractWrite()), nullptr,
-                                      std::move(Write), DirectWrites);
+    auto* Thread =
+        new TConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractWrite()), nullptr, DirectWrites);
     CloseAndClear(Child.Info.hProcess);
     return Thread;
 }
@@ -60,7 +54,7 @@ TEST_P(TConsoleThreadEcho, DeliversEveryByteInOrderAndIntact)
 {
     const TEchoCase& Case = GetParam();
     TRedirectedChild Child({u"echo", Number(Case.PauseMs)});
-    TThreadWatch Watch(NewConsoleThread(Child, os::WriteFile, Case.DirectWrites));
+    TThreadWatch Watch(NewConsoleThread(Child, Case.DirectWrites));
     TPipeCollector& Output = Child.Output();  // read meanwhile, or the child blocks on its output
     Watch.Start();
 
@@ -154,23 +148,17 @@ TEST_P(TConsoleThreadExit, NoticesTheExitBeforeQueuedInput)
     TRedirectedChild Child({u"exit", Number(GetParam())});
     ASSERT_TRUE(Child.WaitForExit());
     bool StillOpen = false;
-    std::atomic<int> Writes{0};
-    TThreadWatch Watch(NewConsoleThread(Child,
-                                        [&](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
-                                            ++Writes;
-                                            return os::WriteFile(Handle, Data, Count, Written);
-                                        }),
-                       [&](TConsoleThread& Thread) {
-                           // Had the write event been served first, the write into
-                           // the dead child's pipe would have closed the write end.
-                           StillOpen = Thread.Write("more");
-                       });
+    TThreadWatch Watch(NewConsoleThread(Child), [&](TConsoleThread& Thread) {
+        // Had the write event been served first, the write into the dead
+        // child's pipe (nobody else holds its read end) would have found it
+        // broken and closed the write end.
+        StillOpen = Thread.Write("more");
+    });
     ASSERT_TRUE(Watch->Write("queued"));
     Watch.Start();
     ASSERT_TRUE(Watch.WaitForEnd());
     EXPECT_EQ(Watch.ExitCode, GetParam());
     EXPECT_TRUE(StillOpen);
-    EXPECT_EQ(Writes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, TConsoleThreadExit, ::testing::Values(0u, 7u, 255u));
@@ -198,87 +186,6 @@ TEST(TConsoleThread, KeepsWatchingAfterTheChildsInputBroke)
     EXPECT_EQ(Watch.ExitCode, 6u);
 }
 
-// A pipe write held at a gate until the test opens it: a child that does not
-// read, made deterministic.
-struct TGatedWrite {
-    TTestEvent Entered;
-    TTestEvent Gate;
-    std::atomic<bool> Opened{false};
-    // The name debuggers show for the thread that writes; false when the
-    // system cannot tell.
-    bool NameKnown = false;
-    String WriterName;
-
-    TWritePipe Writer()
-    {
-        return [this](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
-            NameKnown = CurrentThreadDebugName(WriterName);
-            Entered.Set();
-            Opened = static_cast<bool>(Gate.Wait("the gate to open"));
-            return os::WriteFile(Handle, Data, Count, Written);
-        };
-    }
-};
-
-// A console thread on an echoing child whose first pipe write is held at the
-// gate.
-class TConsoleThreadBlockedWrite : public ::testing::Test {
-protected:
-    // Queues InFlight, starts the thread and waits until its write is held.
-    [[nodiscard]] ::testing::AssertionResult StartWriting(const AnsiString& InFlight)
-    {
-        if (!Watch->Write(InFlight))
-            return ::testing::AssertionFailure() << "the bytes in flight were not queued";
-        Watch.Start();
-        return Gated.Entered.Wait("the gated pipe write");
-    }
-
-    TRedirectedChild Child{{u"echo"}};
-    TGatedWrite Gated;
-    TThreadWatch<TConsoleThread> Watch{NewConsoleThread(Child, Gated.Writer())};
-};
-
-TEST_F(TConsoleThreadBlockedWrite, HoldsNeitherWriteNorCloseWrite)
-{
-    const AnsiString InFlight = Pattern(600, 1);
-    ASSERT_TRUE(StartWriting(InFlight));
-
-    // Bytes in flight still count against the queue until written.
-    EXPECT_TRUE(Watch->Write(Pattern(200, 2)));
-    EXPECT_FALSE(Watch->Write(Pattern(225, 3)));
-    Watch->CloseWrite();
-    EXPECT_FALSE(Watch->Write("y"));
-    Gated.Gate.Set();
-
-    // The write in flight completes; the close follows it; the queued rest
-    // is dropped.
-    ASSERT_TRUE(Child.Output().WaitForEnd());
-    EXPECT_TRUE(Child.Output().Data() == InFlight) << "got " << Child.Output().Size() << " bytes";
-    ASSERT_TRUE(Watch.WaitForEnd());
-    EXPECT_EQ(Watch.ExitCode, 0u);
-    EXPECT_TRUE(Gated.Opened) << "the test's Write waited for the blocked pipe write";
-    if (Gated.NameKnown) {
-        EXPECT_NE(Gated.WriterName, u"TConsoleThread") << "the console thread does not name itself";
-    }
-}
-
-TEST_F(TConsoleThreadBlockedWrite, StopRequestTakesEffectAfterTheWrite)
-{
-    const AnsiString InFlight = Pattern(300, 4);
-    ASSERT_TRUE(StartWriting(InFlight));
-    Watch->TerminateThread();
-    EXPECT_TRUE(Watch->Write("never sent"));
-    Gated.Gate.Set();
-
-    // The loop sees the terminated flag before its next wait: the exit code
-    // keeps its initial value. Freeing the thread closes the child's input.
-    ASSERT_TRUE(Watch.WaitForEnd());
-    EXPECT_EQ(Watch.ExitCode, 0u);
-    ASSERT_TRUE(Child.Output().WaitForEnd());
-    EXPECT_TRUE(Child.Output().Data() == InFlight) << "got " << Child.Output().Size() << " bytes";
-    EXPECT_TRUE(Child.WaitForExit());
-}
-
 TEST(TConsoleThread, StopRequestBeforeTheBodyRunsLeavesZero)
 {
     TRedirectedChild Child({u"exit", u"9"});
@@ -290,63 +197,24 @@ TEST(TConsoleThread, StopRequestBeforeTheBodyRunsLeavesZero)
     EXPECT_EQ(Watch.ExitCode, 0u);
 }
 
-struct TFailureCase {
-    const char* Name;
-    Cardinal Error;    // the write's error; 0: it succeeds writing nothing
-    int Failures;      // failing writes before the real ones; -1: all fail
-};
-
-void PrintTo(const TFailureCase& Case, std::ostream* Os) { *Os << Case.Name; }
-
-class TConsoleThreadWriteFailure : public ::testing::TestWithParam<TFailureCase> {};
-
-TEST_P(TConsoleThreadWriteFailure, RetriesAFewTimesThenGivesThePipeUp)
+TEST(TConsoleThread, AWriteErrorThatPersistsGivesTheInputUpAndTheWatchGoesOn)
 {
-    const TFailureCase& Case = GetParam();
-    const bool Recovers = Case.Failures >= 0;
-    TRedirectedChild Child(Recovers ? std::vector<String>{u"echo"} : std::vector<String>{u"wait-stdin", u"6"});
-    int Attempts = 0;
-    bool OpenAtEnd = false;
-    std::atomic<int> Calls{0};
-    const auto Write = [&](THandle Handle, const char* Data, Cardinal Count, Cardinal& Written) {
-        if (const int Call = Calls++; Case.Failures < 0 || Call < Case.Failures) {
-            Written = 0;
-            if (Case.Error == 0)
-                return true;
-            os::SetLastError(Case.Error);
-            return false;
-        }
-        return os::WriteFile(Handle, Data, Count, Written);
-    };
-    TThreadWatch Watch(NewConsoleThread(Child, Write), [&](TConsoleThread& Thread) {
-        Attempts = Calls;
-        OpenAtEnd = Thread.Write("x");
-    });
-    const AnsiString Input = Pattern(700, 5);
-    ASSERT_TRUE(Watch->Write(Input));
+    // The thread is handed the read end of the child's output to write to:
+    // every write fails, with an error other than a broken pipe. After a few
+    // spaced retries the input counts as broken and its end is closed, which
+    // the child, blocked writing to that pipe, sees as a broken pipe: it
+    // ends, and the thread, watching still, reports it.
+    TRedirectedChild Child({u"out", u"stdout", u"1000000000"});
+    bool OpenAtEnd = true;
+    TThreadWatch Watch(new TConsoleThread(Child.Info.hProcess, TOwnedHandle(Child.Local.ExtractRead())),
+                       [&](TConsoleThread& Thread) { OpenAtEnd = Thread.Write("x"); });
+    ASSERT_TRUE(Watch->Write(Pattern(700, 5)));
     Watch.Start();
 
-    if (Recovers) {
-        ASSERT_TRUE(Child.Output().WaitForSize(Input.size()));
-        EXPECT_TRUE(Child.Output().Data() == Input);
-        Watch->CloseWrite();
-        ASSERT_TRUE(Watch.WaitForEnd());
-        EXPECT_EQ(Watch.ExitCode, 0u);
-        EXPECT_EQ(Attempts, Case.Failures + 1);
-    } else {
-        // Giving up closes the write end: the child sees end of input.
-        ASSERT_TRUE(Watch.WaitForEnd());
-        EXPECT_EQ(Watch.ExitCode, 6u);
-        EXPECT_EQ(Attempts, static_cast<int>(TConsoleThread::kMaxFailedWrites));
-        EXPECT_FALSE(OpenAtEnd);
-    }
+    ASSERT_TRUE(Watch.WaitForEnd());
+    EXPECT_NE(Watch.ExitCode, 0u);
+    EXPECT_NE(Watch.ExitCode, TWaitForProcessThread::kStoppedExitCode);
+    EXPECT_FALSE(OpenAtEnd);
 }
-
-INSTANTIATE_TEST_SUITE_P(Failures, TConsoleThreadWriteFailure,
-                         ::testing::Values(TFailureCase{"OtherErrorPersists", 5, -1},
-                                           TFailureCase{"NothingWrittenPersists", 0, -1},
-                                           TFailureCase{"OtherErrorPasses", 5, 3},
-                                           TFailureCase{"NothingWrittenPasses", 0, 2}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

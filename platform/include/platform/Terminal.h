@@ -55,6 +55,13 @@ public:
     /// lives; on Linux the output ends by itself once the child's side has no
     /// holder left.
     void ChildEnded();
+    /// Whether the output holds all of the run it ever will once the child
+    /// has ended, so that what it holds then is read and the reading stops:
+    /// Linux (the session ends with its leader; programs it left in the
+    /// background may keep the pty's side open, but they have lost the
+    /// terminal, and what they write later is no part of the run). Windows
+    /// not: the pseudo console's last output follows ChildEnded.
+    bool OutputCompleteAtChildEnd() const;
     /// Sets the size the child sees (and is told of); false with the last
     /// error set on failure. Once the terminal is closed there is no one to
     /// tell: true.

@@ -2,6 +2,7 @@
 // stopping it does not have to wait for the writer.
 #include <platform/Handles.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -53,6 +54,21 @@ bool ReadWithoutWaiting(int Fd, void* Buffer, Cardinal Size, Cardinal& BytesRead
 // most likely empty, and a read without waiting would only fail first.
 thread_local bool MoreLikelyWaiting = false;
 
+bool WaitForDataOrStop(pollfd (&Waits)[2])
+{
+    if (posix::RetryOnInterrupt([&] { return poll(Waits, 2, -1); }) < 0) {
+        posix::SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool OpenForReading(int Fd)
+{
+    const int Flags = fcntl(Fd, F_GETFL);
+    return Flags >= 0 && (Flags & O_ACCMODE) != O_WRONLY;
+}
+
 }  // namespace
 
 bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Cardinal Size, Cardinal& BytesRead)
@@ -71,11 +87,20 @@ bool ReadFileUnlessStopped(THandle Handle, THandle StopEvent, void* Buffer, Card
     MoreLikelyWaiting = false;
     // POLLOUT too: a descriptor that is no read end (a pipe's read end never
     // reports it) then fails in read() at once, as a plain read would,
-    // instead of waiting for data that cannot come.
+    // instead of waiting for data that cannot come. A terminal's master is
+    // writable whenever it is idle, though, and a blocking read of it would
+    // not see the stop: one that can be read is waited for again, for data
+    // alone.
     pollfd Waits[2] = {{Fd, POLLIN | POLLOUT, 0}, {Stop, POLLIN, 0}};
-    if (posix::RetryOnInterrupt([&] { return poll(Waits, 2, -1); }) < 0) {
-        posix::SetLastErrorFromErrno();
+    if (!WaitForDataOrStop(Waits))
         return false;
+    if (Waits[0].revents == POLLOUT && OpenForReading(Fd)) {
+        Waits[0].revents = 0;
+        if (Waits[1].revents == 0) {
+            Waits[0].events = POLLIN;
+            if (!WaitForDataOrStop(Waits))
+                return false;
+        }
     }
     // Data (or the writer's end) first: a stop only ends the waiting.
     if (Waits[0].revents == 0) {

@@ -79,6 +79,8 @@ void TPseudoTerminal::ChildStarted() { FImpl->Slave.Reset(); }
 
 void TPseudoTerminal::ChildEnded() {}
 
+bool TPseudoTerminal::OutputCompleteAtChildEnd() const { return true; }
+
 bool TPseudoTerminal::Resize(Cardinal Columns, Cardinal Rows)
 {
     winsize Size{};

@@ -96,6 +96,8 @@ void TPseudoTerminal::ChildStarted()
 
 void TPseudoTerminal::ChildEnded() { Close(); }
 
+bool TPseudoTerminal::OutputCompleteAtChildEnd() const { return false; }
+
 bool TPseudoTerminal::Resize(Cardinal Columns, Cardinal Rows)
 {
     std::lock_guard Lock(FImpl->Lock);

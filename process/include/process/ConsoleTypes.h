@@ -52,9 +52,13 @@ enum TCPSState { psReady, psRunning, psWaiting };
 /// coTerminal: the child runs on a terminal of its own (a pty on Linux, a
 /// pseudo console on Windows) instead of pipes; it implies coRedirect, and its
 /// standard error is its output, as on any terminal (coSeparateError has no
-/// effect then). The terminal lives as long as the run: when the child ends,
-/// or StopWaiting lets it go, it hangs up, and what still runs on it gets the
-/// hang-up (SIGHUP on Linux; on Windows the pseudo console ends its programs).
+/// effect then). The terminal lives as long as the run: when the child ends
+/// (the run ends with it, after the output written until then, even where
+/// programs it left in the background still hold the terminal), or
+/// StopWaiting lets it go, it hangs up, and what still runs on it loses it
+/// (Linux: a child still there gets SIGHUP, as the foreground group did when
+/// the child ended, and later writes fail; Windows: the pseudo console ends
+/// its programs).
 enum TConsoleOption { coOwnerData, coRedirect, coSeparateError, coTerminal };
 /// How a child runs: TConsoleOption values.
 using TConsoleOptions = TSet<TConsoleOption>;

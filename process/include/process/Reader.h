@@ -110,6 +110,10 @@ public:
     TTerminalInputModes InputModes() const;
     /// Closes the thread's read end; the thread then ends and reports as usual.
     void CloseRead();
+    /// Has the thread read what its read end holds already, without waiting
+    /// for more, and then end and report as usual (a terminal whose session's
+    /// leader has ended, with programs it left behind still on it).
+    void FinishRead();
     /// Forgets the thread without a callback and tells it to stop. Nothing is raised and bytes not yet
     /// published are dropped; a drain running further up the stack (a handler
     /// that stops the run) returns as soon as that handler does.

@@ -142,6 +142,11 @@ bool ProgramOnTheConsole(Cardinal)
     return true;
 }
 
+bool InterpreterEndsWithCtrlC()
+{
+    return false;
+}
+
 void DropConsole() {}
 
 String InterpreterVariable()

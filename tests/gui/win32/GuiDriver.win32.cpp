@@ -130,8 +130,7 @@ String FocusedEditDisplay(TForm& Form)
 TLongRunning LongRunningCommand()
 {
     // Wine's ping has no -t (ping until stopped): a thousand pings take as
-    // long. The program alone: under Wine the interpreter is kept out of the
-    // Ctrl+C (it would end with it), so it would go on to the rest of a line.
+    // long.
     return {u"ping -n 1000 127.0.0.1", u""};
 }
 
@@ -156,6 +155,12 @@ bool ProgramOnTheConsole(Cardinal InterpreterId)
     FreeConsole();
     // On it: the interpreter, this program and the program in front.
     return Count >= 3;
+}
+
+bool InterpreterEndsWithCtrlC()
+{
+    const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+    return Ntdll != nullptr && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
 }
 
 void DropConsole()

@@ -1,11 +1,14 @@
 // Terminal mode on Linux with the system's own programs: the child on a pty
 // of its own (session, controlling terminal, TERM, size), the end of its
-// output, interrupt, end of input, echo and the line end it is sent.
+// output and of its session, a run abandoned, interrupt, end of input, echo,
+// and the lines it is sent.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,15 @@
 #include <platform/Text.h>
 
 #include <process/ConsoleProcess.h>
+#include "support/ProcessIds.h"
+#include "support/ProcessResources.h"
 #include "support/Wait.h"
 
 using namespace cps;
 
+using testsupport::OwnHandleCount;
+using testsupport::OwnThreadCount;
+using testsupport::TProcessById;
 using testsupport::WaitUntil;
 
 namespace {
@@ -63,6 +71,13 @@ protected:
     ::testing::AssertionResult WaitForTerminate()
     {
         return WaitUntil("OnTerminate", [this] { return !ExitCodes.empty(); });
+    }
+    std::vector<std::string>::const_iterator JobLine() const
+    {
+        return std::find_if(Lines.begin(), Lines.end(), [](const std::string& Line) {
+            const auto At = Line.rfind("job-");
+            return At != std::string::npos && At + 4 < Line.size() && std::isdigit(static_cast<unsigned char>(Line[At + 4]));
+        });
     }
     std::string Joined() const
     {
@@ -153,6 +168,83 @@ TEST_F(ConsoleProcessTerminal, WriteLnSendsCarriageReturnAndRefusesLinesBeyondTh
     ASSERT_TRUE(Process.WriteLn("ab"));
     ASSERT_TRUE(WaitForTerminate());
     EXPECT_EQ(Count("61620d"), 1u) << Joined();
+}
+
+TEST_F(ConsoleProcessTerminal, WriteLnTakesLinesUpToTheLimitWhole)
+{
+    // The terminal's line mode keeps such a line whole; each is read as one.
+    Start("sh -c 'stty -echo; echo ready; while read -r x; do echo got-${#x}-$(printf %s \"$x\" | tr -d a); done'");
+    ASSERT_TRUE(WaitForLine("ready"));
+    const Cardinal Limit = TConsoleProcess::kTerminalLineLimit;
+    // A line waits for room in the queue, all or nothing.
+    for (const Cardinal Length : {Limit, Limit - 1, Limit})
+        ASSERT_TRUE(WaitUntil("room for a line", [&] { return Process.WriteLn(AnsiString(Length, 'a')); })) << Length;
+    ASSERT_TRUE(WaitForLine("got-" + std::to_string(Limit) + "-", 2)) << Joined();
+    EXPECT_EQ(Count("got-" + std::to_string(Limit - 1) + "-"), 1u) << Joined();
+    ASSERT_TRUE(Process.EndOfInput());
+    ASSERT_TRUE(WaitForTerminate());
+}
+
+TEST_F(ConsoleProcessTerminal, AnAbandonedRunHangsTheTerminalOfAnIdleShellUp)
+{
+    // bash at its prompt writes nothing and waits for input: the read of its
+    // terminal has to be woken, and the terminal closed, for the shell to
+    // get its SIGHUP and end.
+    const auto RunOnce = [&](bool Destroy) -> ::testing::AssertionResult {
+        auto Owned = std::make_unique<TConsoleProcess>(nullptr);
+        TConsoleProcess& P = Destroy ? *Owned : Process;
+        P.SetConsoleOptions({coOwnerData, coTerminal});
+        bool Ready = false;
+        P.SetOnRead([&](TObject*, const String& S, bool) { Ready = Ready || StringToUtf8(S).ends_with("ready-42"); });
+        P.SetCommandLine(u"bash --norc --noprofile -i");
+        P.Run();
+        TProcessById Shell(P.ProcessInfo().dwProcessId);
+        if (!P.WriteLn("echo ready-$((6*7))"))
+            return ::testing::AssertionFailure() << "the command was not queued";
+        if (auto Result = WaitUntil("the shell's answer", [&] { return Ready; }); !Result)
+            return Result;
+        if (Destroy)
+            Owned.reset();
+        else
+            P.StopWaiting();
+        // The workers are freed by the main thread's loop.
+        return WaitUntil("the shell's end", [&] { return Shell.Ended(); });
+    };
+    ASSERT_TRUE(RunOnce(false));
+    ASSERT_TRUE(RunOnce(true));
+    const std::size_t BaseThreads = OwnThreadCount();
+    const std::size_t BaseHandles = OwnHandleCount();
+    for (int Run = 0; Run < 20; ++Run)
+        ASSERT_TRUE(RunOnce(Run % 2 == 1)) << "run " << Run;
+    EXPECT_TRUE(WaitUntil("the threads of the runs to end", [&] { return OwnThreadCount() <= BaseThreads; }))
+        << BaseThreads << " -> " << OwnThreadCount();
+    EXPECT_TRUE(WaitUntil("the descriptors of the runs closed", [&] { return OwnHandleCount() <= BaseHandles; }))
+        << BaseHandles << " -> " << OwnHandleCount();
+}
+
+TEST_F(ConsoleProcessTerminal, TheRunEndsWithTheSessionsLeaderNotWithTheJobsItLeft)
+{
+    // The job keeps the terminal's side open and writes on; the shell ends
+    // at once. The run ends with it, after the shell's last output.
+    Start("bash --norc --noprofile -i");
+    ASSERT_TRUE(Process.WriteLn("(while :; do echo tick; sleep 0.2; done) & echo job-$!"));
+    ASSERT_TRUE(WaitUntil("the job's id", [&] { return JobLine() != Lines.end(); })) << Joined();
+    const std::string Line = *JobLine();
+    TProcessById Job(static_cast<Cardinal>(std::stoul(Line.substr(Line.rfind("job-") + 4))));
+    ASSERT_TRUE(WaitForLine("tick"));
+    ASSERT_TRUE(Process.WriteLn("echo before-$((6*7)); exit 5"));
+    std::size_t LinesAtTheEnd = 0;
+    Process.OnTerminate = [&](TObject*, Cardinal Code) {
+        ExitCodes.push_back(Code);
+        LinesAtTheEnd = Lines.size();
+    };
+    const bool Ended = WaitForTerminate();
+    Job.Kill();
+    ASSERT_TRUE(Ended) << Joined();
+    EXPECT_EQ(ExitCodes, std::vector<Cardinal>{5});
+    EXPECT_EQ(Count("before-42"), 1u) << Joined();
+    EXPECT_EQ(Lines.size(), LinesAtTheEnd);
+    EXPECT_EQ(Process.State(), psReady);
 }
 
 TEST_F(ConsoleProcessTerminal, InterruptEndsTheForegroundProgramAndTheShellGoesOn)

@@ -77,6 +77,22 @@ TEST_F(ConsoleProcessTerminalWin32, AConsoleProgramTalksThroughThePseudoConsole)
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
 }
 
+TEST_F(ConsoleProcessTerminalWin32, WriteLnTakesLinesUpToTheLimitWhole)
+{
+    Process.SetCommandLine(testsupport::ChildCommandLine({u"console", u"lengths"}));
+    Process.Run();
+    ASSERT_TRUE(WaitForText("console-ready"));
+    const Cardinal Limit = TConsoleProcess::kTerminalLineLimit;
+    // A line waits for room in the queue, all or nothing.
+    for (const Cardinal Length : {Limit, Limit - 1})
+        ASSERT_TRUE(WaitUntil("room for a line", [&] { return Process.WriteLn(AnsiString(Length, 'a')); })) << Length;
+    EXPECT_FALSE(Process.WriteLn(AnsiString(Limit + 1, 'a')));
+    ASSERT_TRUE(WaitForText("got " + std::to_string(Limit) + " bytes"));
+    ASSERT_TRUE(WaitForText("got " + std::to_string(Limit - 1) + " bytes"));
+    ASSERT_TRUE(Process.EndOfInput());
+    ASSERT_TRUE(WaitForTerminate());
+}
+
 TEST_F(ConsoleProcessTerminalWin32, InterruptGivesTheConsoleProgramCtrlC)
 {
     Process.SetCommandLine(testsupport::ChildCommandLine({u"console"}));
