@@ -342,8 +342,10 @@ TEST_F(Form1Test, StandardErrorIsInterleavedInTheSameArea)
 
 TEST_F(Form1Test, ACommandTooLongForTheInputQueueIsReportedAndKept)
 {
-    // The queue holds 1024 bytes: with CR LF 1022 fit, with LF 1023.
-    const std::size_t Longest = 1024 - os::InterpreterLineEnd().size();
+    // On a terminal the longest line it keeps goes (4095 bytes, with its CR);
+    // on pipes the queue holds 1024 bytes: with CR LF 1022 fit.
+    const std::size_t Longest = os::InterpreterOnTerminal() ? TConsoleProcess::kTerminalLineLimit
+                                                            : 1024 - os::InterpreterLineEnd().size();
     const String TooLong(Longest + 1, u'x');
     Send(TooLong);
     EXPECT_EQ(Lines().back(), TForm1::SNotSentQueueFull) << Dump();
