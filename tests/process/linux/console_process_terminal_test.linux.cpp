@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -239,12 +240,17 @@ TEST_F(ConsoleProcessTerminal, TheRunEndsWithTheSessionsLeaderNotWithTheJobsItLe
         LinesAtTheEnd = Lines.size();
     };
     const bool Ended = WaitForTerminate();
+    // The job ticks on meanwhile; nothing of it arrives after the end.
+    if (Ended)
+        testsupport::PumpMessagesFor(std::chrono::milliseconds(600));
+    const bool JobRan = !Job.Ended();
     Job.Kill();
     ASSERT_TRUE(Ended) << Joined();
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{5});
     EXPECT_EQ(Count("before-42"), 1u) << Joined();
-    EXPECT_EQ(Lines.size(), LinesAtTheEnd);
+    EXPECT_EQ(Lines.size(), LinesAtTheEnd) << Joined();
     EXPECT_EQ(Process.State(), psReady);
+    EXPECT_TRUE(JobRan) << "the job was not left running: the test shows nothing";
 }
 
 TEST_F(ConsoleProcessTerminal, InterruptEndsTheForegroundProgramAndTheShellGoesOn)
