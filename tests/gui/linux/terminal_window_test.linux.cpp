@@ -3,6 +3,9 @@
 // terminal's size, and what the shell is told about the window.
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -13,6 +16,15 @@ using namespace guitest;
 namespace {
 
 const String kBash = u"/bin/bash";
+
+// The name of the program that process Id runs, as /proc has it.
+std::string CommandName(Cardinal Id)
+{
+    std::ifstream Comm("/proc/" + std::to_string(Id) + "/comm");
+    std::string Name;
+    std::getline(Comm, Name);
+    return Name;
+}
 
 class TerminalWindowTest : public TInterpreterWindowTest {
 protected:
@@ -175,7 +187,13 @@ TEST_F(TerminalWindowTest, CtrlLettersReachTheProgramInFrontAtOnce)
     }));
     // A program reading lines gets the control characters in its line.
     Type(u"cat -v");
-    ASSERT_TRUE(WaitFor("cat", [&] { return !ChildrenOf(Form->ConsoleProcess1->ProcessInfo().dwProcessId).empty(); }));
+    // Until cat runs with the terminal's line editing back on, the shell's
+    // line editor may still read the keys itself.
+    ASSERT_TRUE(WaitFor("cat reading a line", [&] {
+        const auto Children = ChildrenOf(Form->ConsoleProcess1->ProcessInfo().dwProcessId);
+        return std::any_of(Children.begin(), Children.end(), [](Cardinal Id) { return CommandName(Id) == "cat"; }) &&
+               Form->ConsoleProcess1->Echo() == teOn;
+    }));
     PressKey(*Form, vkEscape);
     for (const char Letter : {'X', 'L', 'O', 'T'})
         PressKey(*Form, Letter, {ssCtrl});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -52,6 +53,30 @@ TChildren CountChildren()
         }
     }
     return Result;
+}
+
+// Whether the platform layer's reaper thread sits in its poll. Until then it
+// may be inside the runtime (its start, an allocation), whose locks a fork
+// does not always hand over whole (the sanitizers' allocator): a forked copy
+// would wait for them for good.
+bool ReaperPolls()
+{
+    for (const auto& Task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream Comm(Task.path() / "comm");
+        std::string Name;
+        if (!std::getline(Comm, Name) || Name != "cps-reaper")
+            continue;
+        std::ifstream Call(Task.path() / "syscall");
+        long Number = -1;
+        if (!(Call >> Number))
+            return false;
+#ifdef SYS_poll
+        if (Number == SYS_poll)
+            return true;
+#endif
+        return Number == SYS_ppoll;
+    }
+    return false;
 }
 
 // Starts the test child with Arguments, its standard handles this program's.
@@ -143,6 +168,7 @@ TEST(ProcessReapingPosix, AForkedChildReapsItsOwnChildren)
     ASSERT_TRUE(StartChild({u"sleep"}, Info));
     const auto Sleeper = static_cast<pid_t>(Info.dwProcessId);
     ASSERT_TRUE(CloseAndClear(Info.hProcess));
+    ASSERT_TRUE(testsupport::WaitUntil("the reaper's wait for the sleeper", ReaperPolls));
     testsupport::TForkedCopy Copy([] {
         // A child of its own, whose handle is closed while it runs.
         os::PROCESS_INFORMATION Own{};
