@@ -49,6 +49,20 @@ struct TWatched {
     Cardinal ExitCode = 0;
 };
 
+// ThreadSanitizer may end the copy itself, with its exit code: it has no
+// support for threads started in a child forked from a process with threads
+// (die_after_fork=0, tests/CMakeLists.txt). The runtime used here keeps the
+// parent's threads recorded as running in the copy, and when the C library
+// gives a thread the copy starts the id of one of those (their memory is free
+// in the copy), it reports "dup thread with used id" and exits. The copy's
+// steps are checked in the other builds; the parent's are checked in all.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+constexpr int kThreadSanitizerExit = 66;
+
 // What the forked copy does. In the copy nothing GoogleTest records counts:
 // each step that fails ends it with its own code.
 enum TCopyEnd { ceDone = 0, ceNoGo = 10, ceNoLine, ceNoEnd, ceWrongCode };
@@ -95,9 +109,15 @@ TEST(ConsoleProcessFork, ForkedChildRunsTheComponentBesideTheParent)
     close(Done[1]);
     char Byte = 1;
     ASSERT_EQ(write(Go[1], &Byte, 1), 1);
-    EXPECT_TRUE(WaitUntil("the forked child to abandon its run", [&] { return read(Done[0], &Byte, 1) == 1; }));
+    // 1: the copy abandoned its run; 0: it ended without saying so.
+    ssize_t Told = -1;
+    EXPECT_TRUE(WaitUntil("the forked child to abandon its run or end",
+                          [&] { return (Told = read(Done[0], &Byte, 1)) >= 0; }));
     const int CopyEnd = Copy.Wait();
-    EXPECT_EQ(CopyEnd, ceDone) << testsupport::DescribeCopyEnd(CopyEnd);
+    if (!kThreadSanitizer || CopyEnd != kThreadSanitizerExit) {
+        EXPECT_EQ(Told, 1) << testsupport::DescribeCopyEnd(CopyEnd);
+        EXPECT_EQ(CopyEnd, ceDone) << testsupport::DescribeCopyEnd(CopyEnd);
+    }
     close(Go[1]);
     close(Done[0]);
 
