@@ -126,10 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     if (Size < 2)
         return 0;
-    // The first byte: who is in front, and the screen's size (at least two
-    // columns: the line view of a one-column terminal is not this target's).
+    // The first byte: who is in front, and the screen's size.
     const bool ProgramInFront = (Data[0] & 1) != 0;
-    const Cardinal Columns = 2 + (Data[0] >> 1) % 23;
+    const Cardinal Columns = 1 + (Data[0] >> 1) % 24;
     const Cardinal Rows = 1 + (Data[0] >> 5);
     TCutInput Input;
     if (!ReadCutInput(Data + 1, Size - 1, Input))

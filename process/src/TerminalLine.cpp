@@ -145,15 +145,19 @@ void TTerminalLine::Append(std::string_view Text)
             continue;
         }
         const int Width = CharacterWidth(Code);
-        if ((Width == 0 && !AfterCharacter) || (Width == 2 && Columns % FWidth == FWidth - 1)) {
+        if ((Width == 0 && !AfterCharacter) || (Width == 2 && FWidth < 2)) {
+            // A mark with no character to go with, and a wide character no
+            // row can hold, are not shown.
             FAssembler.FlushRun(Text.data() + Taken, I - Taken);
+            I += Length;
             Taken = I;
-            if (Width == 0) {
-                Taken += Length;
-            } else {
-                FAssembler.FlushRun(" ", 1);
-                ++Columns;
-            }
+            continue;
+        }
+        if (Width == 2 && Columns % FWidth == FWidth - 1) {
+            FAssembler.FlushRun(Text.data() + Taken, I - Taken);
+            FAssembler.FlushRun(" ", 1);
+            Taken = I;
+            ++Columns;
         }
         Columns += static_cast<std::size_t>(Width);
         AfterCharacter = AfterCharacter || Width > 0;
@@ -217,6 +221,8 @@ void TTerminalLine::Overwrite(std::string_view Text)
             Character = kReplacementCharacter;
         I += Length;
         const auto Width = static_cast<std::size_t>(CharacterWidth(Code));
+        if (Width > FWidth)
+            continue;  // a wide character no row can hold is not shown
         if (Width == 0) {
             // A mark goes with the character before the cursor in its row.
             if (FColumn > 0) {

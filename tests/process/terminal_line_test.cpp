@@ -42,15 +42,15 @@ public:
     void Bell() override { ++Bells; }
 };
 
-// The width of the terminal the cases run on.
+// The width of the terminal the cases run on, unless one says another.
 constexpr Cardinal kColumns = 200;
 
-TShownLines Assemble(const std::vector<std::string>& Pieces)
+TShownLines Assemble(const std::vector<std::string>& Pieces, Cardinal Columns)
 {
     TShownLines Shown;
     TLineAssembler Assembler(Shown);
     TTerminalLine Terminal(Assembler, Shown);
-    Terminal.SetColumns(kColumns);
+    Terminal.SetColumns(Columns);
     for (const std::string& Piece : Pieces) {
         std::size_t Position = 0;
         EXPECT_TRUE(Terminal.Feed(Piece.data(), Piece.size(), Position));
@@ -74,6 +74,7 @@ struct TCase {
     std::vector<std::string> Titles = {};
     int Clears = 0;
     int Bells = 0;
+    Cardinal Columns = kColumns;
 };
 
 void PrintTo(const TCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -190,6 +191,8 @@ const std::vector<TCase> Cases{
     {"erase characters", "abcdef\x1b[3D\x1b[2X", {"abc  f"}},
     {"insert pushes past the margin", Repeated(199, 'x') + "y\r\x1b[@", {" " + Repeated(199, 'x')}},
     {"delete splits no wide character", "a\xe4\xb8\xad" "b\x1b[3G\x1b[P", {"a b"}},
+    {"a wide character no row can hold is not shown",
+     "a\xe4\xb8\xad\xcc\x81" "b\r\xe4\xb8\xadx", {"a\xcc\x81x"}, {}, 0, 0, 1},
     // A line longer than the width has rows.
     {"carriage return goes to the row's start", k250 + "\rX", {k250.substr(0, 200) + "X" + k250.substr(201)}},
     {"text that fills a row waits to wrap", Letters(200) + "\rX", {"X" + Letters(200).substr(1)}},
@@ -213,7 +216,7 @@ class TerminalLineCase : public ::testing::TestWithParam<TCase> {};
 TEST_P(TerminalLineCase, ShowsWhatATerminalShows)
 {
     const TCase& Case = GetParam();
-    const TShownLines Whole = Assemble({Case.Input});
+    const TShownLines Whole = Assemble({Case.Input}, Case.Columns);
     EXPECT_EQ(Whole.Lines, Case.Lines);
     EXPECT_EQ(Whole.Titles, Case.Titles);
     EXPECT_EQ(Whole.Clears, Case.Clears);
@@ -225,7 +228,7 @@ TEST_P(TerminalLineCase, ACutAnywhereChangesNothing)
     const TCase& Case = GetParam();
     const std::string& Input = Case.Input;
     for (std::size_t Cut = 1; Cut < Input.size(); ++Cut) {
-        const TShownLines Shown = Assemble({Input.substr(0, Cut), Input.substr(Cut)});
+        const TShownLines Shown = Assemble({Input.substr(0, Cut), Input.substr(Cut)}, Case.Columns);
         ASSERT_EQ(Shown.Lines, Case.Lines) << "cut at " << Cut;
         ASSERT_EQ(Shown.Titles, Case.Titles) << "cut at " << Cut;
         ASSERT_EQ(Shown.Clears, Case.Clears) << "cut at " << Cut;
@@ -233,7 +236,7 @@ TEST_P(TerminalLineCase, ACutAnywhereChangesNothing)
     std::vector<std::string> Bytes;
     for (const char Byte : Input)
         Bytes.emplace_back(1, Byte);
-    const TShownLines Shown = Assemble(Bytes);
+    const TShownLines Shown = Assemble(Bytes, Case.Columns);
     EXPECT_EQ(Shown.Lines, Case.Lines);
     EXPECT_EQ(Shown.Bells, Case.Bells);
 }
