@@ -537,7 +537,12 @@ void TTerminalScreen::InsertCharacters(Cardinal Count)
     TLine& Line = FActive->Lines[FCursor.Row];
     const Cardinal Column = FCursor.Column;
     const Cardinal N = std::min(AtLeastOne(Count), FColumns - Column);
-    SplitWide(Line, Column);
+    // A wide character the blanks go inside of goes; one they go before
+    // moves whole.
+    if (Line[Column].Width == 0) {
+        SplitWide(Line, Column);
+        Line[Column] = Blank();
+    }
     std::move_backward(Line.begin() + Column, Line.end() - N, Line.end());
     Fill(Line.data() + Column, Line.data() + Column + N, Blank());
     // A wide character pushed half off the edge goes.

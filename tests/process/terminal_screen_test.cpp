@@ -112,6 +112,8 @@ const TScreenCase kCases[] = {
     {"a wide character's second half overwritten", "\u4e2d\u6587\033[2GX", {" X\u6587"}, 0, 2},
     {"a wide character at the last column wraps", "012345678\u4e2d", {"012345678", "\u4e2d"}, 1, 2},
     {"a combining mark joins its cell", "e\u0301x", {"e\u0301x"}, 0, 2},
+    {"insert inside a wide character", "\u4e2dx\033[2G\033[@", {"   x"}, 0, 1},
+    {"insert before a wide character moves it", "\u4e2dx\r\033[@", {" \u4e2dx"}, 0, 0},
     {"a combining mark joins a wide character", "\u4e2d\u0301", {"\u4e2d\u0301"}, 0, 2},
     {"a combining mark at a row's start is dropped", "\r\n\u0301x", {"", "x"}, 1, 1},
     {"unknown sequences are dropped whole", "a\033[?999;5zb\033P1$q\033\\c\033]52;c;xx\007d\033[>4;2me", {"abcde"}, 0, 5},
