@@ -13,7 +13,8 @@
 
 #include <process/ConsoleTypes.h>
 
-#include "CharacterWidth.h"
+#include <platform/CharacterWidth.h>
+
 #include "LineAssembler.h"
 #include "LinePublisher.h"
 #include "TerminalLine.h"

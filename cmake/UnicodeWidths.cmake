@@ -1,13 +1,15 @@
-# Writes the table of character widths a terminal gives (process/src/
-# UnicodeWidthTable.inc) from the Unicode Character Database that Debian's
-# unicode-data package installs:
-#   cmake -DUNICODE_DIR=/usr/share/unicode -DOUTPUT=process/src/UnicodeWidthTable.inc -P cmake/UnicodeWidths.cmake
+# Writes the table of character widths a terminal gives (platform/src/
+# UnicodeWidthTable.inc, read by <platform/CharacterWidth.h> for the component
+# and the window's text area) from the Unicode Character Database that
+# Debian's unicode-data package installs:
+#   cmake -DUNICODE_DIR=/usr/share/unicode -DOUTPUT=platform/src/UnicodeWidthTable.inc -P cmake/UnicodeWidths.cmake
 # Two cells: East Asian Width W or F, and Emoji_Presentation. No cell: the
 # combining marks (general categories Mn and Me), the format characters (Cf)
 # but the soft hyphen, and the Hangul vowels and final consonants that join
 # a syllable (U+1160 to U+11FF, U+D7B0 to U+D7FF). Every other character takes
 # one cell. The table is checked in, so that a build needs no Unicode files;
-# the test unicode.width_table regenerates it and fails when it differs.
+# the test platform.UnicodeWidthTable.IsTheOneTheUnicodeDataGives regenerates
+# it and fails when it differs.
 
 if(NOT UNICODE_DIR)
   set(UNICODE_DIR /usr/share/unicode)

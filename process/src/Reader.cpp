@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include <platform/CharacterWidth.h>
 #include <platform/Application.h>
 #include <platform/Handles.h>
 #include <platform/Messages.h>
@@ -15,7 +16,6 @@
 #include "LinePublisher.h"
 #include "RawTextSplitter.h"
 #include "ReadThread.h"
-#include "CharacterWidth.h"
 #include "TerminalLine.h"
 #include "TerminalViews.h"
 

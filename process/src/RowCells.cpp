@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include <platform/CharacterWidth.h>
 #include <platform/Utf8Step.h>
-
-#include "CharacterWidth.h"
 
 namespace cps {
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <platform/CharacterWidth.h>
 #include <platform/Utf8Step.h>
-
-#include "CharacterWidth.h"
 
 namespace cps {
 

@@ -11,8 +11,9 @@
 
 #include <algorithm>
 
+#include <platform/CharacterWidth.h>
+
 #include "TextMemo.h"
-#include "qt/CharacterCells.qt.h"
 #include "qt/QtText.qt.h"
 
 namespace cps::gui {
@@ -51,11 +52,11 @@ TCluster ClusterAt(std::u16string_view Line, std::size_t Offset, int Column)
     };
     std::size_t Units = 0;
     const char32_t Character = Decode(Offset, Units);
-    const int Cells = Character == U'\t' ? kTabCells - Column % kTabCells : std::max(CellsOf(Character), 1);
+    const int Cells = Character == U'\t' ? kTabCells - Column % kTabCells : std::max(CharacterWidth(Character), 1);
     std::size_t End = Offset + Units;
     while (End < Line.size()) {
         std::size_t More = 0;
-        if (CellsOf(Decode(End, More)) != 0)
+        if (CharacterWidth(Decode(End, More)) != 0)
             break;
         End += More;
     }

@@ -149,6 +149,24 @@ TEST_F(MemoViewTest, AWideCharacterTakesTwoCellsAndRowsKeepOneHeight)
     EXPECT_NEAR(FirstRowEnd, SecondRowEnd, Cell / 2);
 }
 
+TEST_F(MemoViewTest, CharactersTakeTheCellsTheTerminalGivesThem)
+{
+    // Eight cells each, as the terminal mode counts them: regional
+    // indicators (emoji presentation) take two, the Hangul vowel and final
+    // consonant that join a syllable none, a combining accent none.
+    Memo->Lines().Add(u"abcdefgh");
+    Memo->Lines().Add(u"ab\U0001F1E9\U0001F1EAcd");
+    Memo->Lines().Add(u"ab\u1100\u1161\u11A8cdef");
+    Memo->Lines().Add(u"abcde\u0301fgh");
+    const TInk Ink = Drawn();
+    const int Cell = QFontMetrics(View->font()).horizontalAdvance(QLatin1Char('M'));
+    const int Spacing = QFontMetrics(View->font()).lineSpacing();
+    const int FirstRowEnd = Ink.Right(0, Spacing);
+    ASSERT_GT(FirstRowEnd, 0);
+    for (int Row = 1; Row < 4; ++Row)
+        EXPECT_NEAR(Ink.Right(Row * Spacing, (Row + 1) * Spacing), FirstRowEnd, Cell / 2) << "row " << Row;
+}
+
 TEST_F(MemoViewTest, RandomTextDrawsWithoutTheToolkitsFontWarnings)
 {
     // Characters from all over the basic plane, as random bytes decode to.

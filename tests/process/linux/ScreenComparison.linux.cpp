@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "CharacterWidth.h"
+#include <platform/CharacterWidth.h>
+
 #include "ScreenPerformer.h"
 #include "TerminalParser.h"
 #include "TerminalScreen.h"

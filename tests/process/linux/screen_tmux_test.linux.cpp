@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "CharacterWidth.h"
+#include <platform/CharacterWidth.h>
+
 #include "ScreenComparison.h"
 #include "ScreenPerformer.h"
 #include "TerminalParser.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <platform/Application.h>
+#include <platform/CharacterWidth.h>
 #include <platform/Text.h>
 #include <platform/Utf8Step.h>
 
@@ -22,7 +23,6 @@
 #include <process/ConsoleProcess.h>
 #include <process/RunCommand.h>
 
-#include "CharacterWidth.h"
 #include "support/TempFolder.h"
 #include "support/Wait.h"
 
