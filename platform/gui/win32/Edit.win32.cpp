@@ -6,6 +6,7 @@
 // leaves them, hands them to the form as the dialog handling does (IDOK,
 // IDCANCEL). A key the TEdit took also loses the character that the message
 // loop made of it (to the control Ctrl+C is a character, on which it copies).
+#include "win32/Keys.win32.h"
 #include "win32/Window.win32.h"
 
 namespace cps::gui {
@@ -13,48 +14,6 @@ namespace cps::gui {
 namespace win32 {
 
 namespace {
-
-// The layer's code of a virtual key: the same numbers; vkOther for keys the
-// layer does not name, 0 for the modifiers.
-Word KeyCodeOf(WPARAM VirtualKey)
-{
-    if ((VirtualKey >= '0' && VirtualKey <= '9') || (VirtualKey >= 'A' && VirtualKey <= 'Z'))
-        return static_cast<Word>(VirtualKey);
-    switch (VirtualKey) {
-    case VK_BACK: return vkBack;
-    case VK_TAB: return vkTab;
-    case VK_RETURN: return vkReturn;
-    case VK_ESCAPE: return vkEscape;
-    case VK_SPACE: return vkSpace;
-    case VK_PRIOR: return vkPrior;
-    case VK_NEXT: return vkNext;
-    case VK_END: return vkEnd;
-    case VK_HOME: return vkHome;
-    case VK_LEFT: return vkLeft;
-    case VK_UP: return vkUp;
-    case VK_RIGHT: return vkRight;
-    case VK_DOWN: return vkDown;
-    case VK_DELETE: return vkDelete;
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN: return 0;
-    default: return vkOther;
-    }
-}
-
-TShiftState CurrentShift()
-{
-    TShiftState Shift;
-    if (GetKeyState(VK_SHIFT) < 0)
-        Shift.Include(ssShift);
-    if (GetKeyState(VK_MENU) < 0)
-        Shift.Include(ssAlt);
-    if (GetKeyState(VK_CONTROL) < 0)
-        Shift.Include(ssCtrl);
-    return Shift;
-}
 
 bool IsDialogKey(const MSG* Message)
 {
@@ -130,7 +89,7 @@ private:
         }
         case WM_KEYDOWN: {
             const Word Key = KeyCodeOf(WParam);
-            if (Key != 0 && FEdit.KeyDown(Key, CurrentShift())) {
+            if (Key != 0 && FEdit.KeyDown(Key, ShiftNow())) {
                 DropCharacterOf(LParam);
                 return 0;
             }

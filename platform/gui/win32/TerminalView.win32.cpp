@@ -4,6 +4,7 @@
 #include <platform/Errors.h>
 #include <platform/gui/TerminalView.h>
 
+#include "win32/Keys.win32.h"
 #include "win32/Window.win32.h"
 
 namespace cps::gui {
@@ -13,51 +14,6 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t kViewClassName[] = L"CpsTerminalView";
-
-// The layer's code of a virtual key; vkOther for keys it does not name, 0
-// for the modifiers.
-Word ViewKeyCodeOf(WPARAM VirtualKey)
-{
-    if ((VirtualKey >= '0' && VirtualKey <= '9') || (VirtualKey >= 'A' && VirtualKey <= 'Z'))
-        return static_cast<Word>(VirtualKey);
-    if (VirtualKey >= VK_F1 && VirtualKey <= VK_F12)
-        return static_cast<Word>(vkF1 + (VirtualKey - VK_F1));
-    switch (VirtualKey) {
-    case VK_BACK: return vkBack;
-    case VK_TAB: return vkTab;
-    case VK_RETURN: return vkReturn;
-    case VK_ESCAPE: return vkEscape;
-    case VK_SPACE: return vkSpace;
-    case VK_PRIOR: return vkPrior;
-    case VK_NEXT: return vkNext;
-    case VK_END: return vkEnd;
-    case VK_HOME: return vkHome;
-    case VK_LEFT: return vkLeft;
-    case VK_UP: return vkUp;
-    case VK_RIGHT: return vkRight;
-    case VK_DOWN: return vkDown;
-    case VK_INSERT: return vkInsert;
-    case VK_DELETE: return vkDelete;
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LWIN:
-    case VK_RWIN: return 0;
-    default: return vkOther;
-    }
-}
-
-TShiftState ShiftNow()
-{
-    TShiftState Shift;
-    if (GetKeyState(VK_SHIFT) < 0)
-        Shift.Include(ssShift);
-    if (GetKeyState(VK_MENU) < 0)
-        Shift.Include(ssAlt);
-    if (GetKeyState(VK_CONTROL) < 0)
-        Shift.Include(ssCtrl);
-    return Shift;
-}
 
 // What the key types with Shift alone (Ctrl and Alt would make a control
 // character or nothing of it); empty for keys that type nothing.
@@ -171,7 +127,7 @@ private:
             return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
-            const Word Key = ViewKeyCodeOf(WParam);
+            const Word Key = KeyCodeOf(WParam);
             const TShiftState Shift = ShiftNow();
             if (Key == 0)
                 return 0;
@@ -208,7 +164,7 @@ private:
                 Text.insert(Text.begin(), FHighSurrogate);
             FHighSurrogate = 0;
             const SHORT Scan = VkKeyScanW(static_cast<wchar_t>(Text[0]));
-            const Word Key = Scan == -1 ? vkOther : ViewKeyCodeOf(static_cast<WPARAM>(Scan & 0xFF));
+            const Word Key = Scan == -1 ? vkOther : KeyCodeOf(static_cast<WPARAM>(Scan & 0xFF));
             FView.KeyPressed(Key == 0 ? vkOther : Key, ShiftNow(), Text);
             return 0;
         }
