@@ -62,7 +62,7 @@ void TRowCells::Mend(std::size_t From, std::size_t To)
                 ++I;  // whole
             else
                 Cell = BlankCell();
-        } else if (Cell.Width == 0) {
+        } else if (Cell.Width == 0 && (I == 0 || FCells[I - 1].Width != 2)) {
             Cell = BlankCell();  // its first half is gone
         }
     }
