@@ -226,6 +226,13 @@ bool TTerminalParser::CompleteHeld(const char* Data, std::size_t Size, std::size
         }
         if (!utf8::IsTrail(Next))
             break;  // cut short: the bytes held stand for themselves
+        if (FHeldSize == 1) {
+            // A second byte out of the lead's range ends it as well, as it
+            // would in one piece.
+            const utf8::TSecondRange Range = utf8::SecondRange(Byte(FHeld[0]));
+            if (Byte(Next) < Range.Low || Byte(Next) > Range.High)
+                break;
+        }
         FHeld[FHeldSize++] = Next;
         ++Position;
     }

@@ -144,6 +144,7 @@ const std::vector<TCase> Cases{
       "print d"}},
     {"UTF-8 text", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xe4\xb8\xad", {"print \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xe4\xb8\xad"}},
     {"bytes of no character", "\xff\x80" "a\xe2\x82\n", {"print \xff\x80" "a\xe2\x82", "execute 0a"}},
+    {"a second byte out of its lead's range", "\xf4\xa4" "a\xe0\x80" "b\xf0\x80\x80" "c\xed\xa0", {"print \xf4\xa4" "a\xe0\x80" "b\xf0\x80\x80" "c\xed\xa0"}},
     {"Latin-1 characters share the C1 lead", "\xc2\xa2\xc2\xa0x\xc2\xbf", {"print \xc2\xa2\xc2\xa0x\xc2\xbf"}},
     {"a lone C1 lead", "\xc2" "a\xc2\x1b[m", {"print \xc2" "a\xc2", "csi  m"}},
     // Escape and its intermediates.
@@ -202,12 +203,18 @@ TEST_P(TerminalParserCase, ACutAnywhereChangesNothing)
 {
     const TCase& Case = GetParam();
     const std::string& Input = Case.Input;
-    for (std::size_t Cut = 1; Cut < Input.size(); ++Cut)
+    // Before the stream ends too: a cut holds back no more than the whole
+    // does (a character whose rest may still come).
+    const std::vector<std::string> Unended = Parse({Input}, false);
+    for (std::size_t Cut = 1; Cut < Input.size(); ++Cut) {
         ASSERT_EQ(Parse({Input.substr(0, Cut), Input.substr(Cut)}), Case.Calls) << "cut at " << Cut;
+        ASSERT_EQ(Parse({Input.substr(0, Cut), Input.substr(Cut)}, false), Unended) << "cut at " << Cut;
+    }
     std::vector<std::string> Bytes;
     for (const char Byte : Input)
         Bytes.emplace_back(1, Byte);
     EXPECT_EQ(Parse(Bytes), Case.Calls);
+    EXPECT_EQ(Parse(Bytes, false), Unended);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, TerminalParserCase, ::testing::ValuesIn(Cases),
