@@ -557,9 +557,11 @@ void TTerminalScreen::DeleteCharacters(Cardinal Count)
     TLine& Line = FActive->Lines[FCursor.Row];
     const Cardinal Column = FCursor.Column;
     const Cardinal N = std::min(AtLeastOne(Count), FColumns - Column);
+    // A wide character cut by either end of the deleted cells goes; one
+    // behind them moves whole.
     SplitWide(Line, Column);
-    if (Column + N < FColumns)
-        SplitWide(Line, Column + N);
+    if (Column + N < FColumns && Line[Column + N].Width == 0)
+        Line[Column + N] = Blank();
     std::move(Line.begin() + Column + N, Line.end(), Line.begin() + Column);
     Fill(Line.data() + FColumns - N, Line.data() + FColumns, Blank());
     FCursor.WrapPending = false;
