@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchfigures {
@@ -17,6 +18,15 @@ inline double Median(std::vector<double> Values)
     std::sort(Values.begin(), Values.end());
     const std::size_t Middle = Values.size() / 2;
     return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+// The smallest and the largest of Values; -1 for both for no values.
+inline std::pair<double, double> Range(const std::vector<double>& Values)
+{
+    if (Values.empty())
+        return {-1, -1};
+    const auto [Least, Most] = std::minmax_element(Values.begin(), Values.end());
+    return {*Least, *Most};
 }
 
 struct TGoal {

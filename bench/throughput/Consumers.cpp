@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <platform/Application.h>
 #include <platform/Handles.h>
@@ -28,7 +30,36 @@ double SecondsSince(Clock::time_point Start)
     return std::chrono::duration<double>(Clock::now() - Start).count();
 }
 
+std::vector<int> ConsumerCpus;
+std::vector<int> ProducerCpus;
+
+// While it lives, this process is on the producer's processors, so that the
+// child it starts inherits them; then back on the consumer's, the threads
+// started meanwhile (the component's readers) with it.
+class TStartOnProducer {
+public:
+    TStartOnProducer()
+    {
+        if (!ProducerCpus.empty())
+            PinThisProcess(ProducerCpus);
+    }
+    ~TStartOnProducer()
+    {
+        if (!ConsumerCpus.empty())
+            PinThisProcess(ConsumerCpus);
+    }
+    TStartOnProducer(const TStartOnProducer&) = delete;
+    TStartOnProducer& operator=(const TStartOnProducer&) = delete;
+};
+
 }  // namespace
+
+bool SetPinning(std::vector<int> Consumer, std::vector<int> Producer)
+{
+    ConsumerCpus = std::move(Consumer);
+    ProducerCpus = std::move(Producer);
+    return ConsumerCpus.empty() || PinThisProcess(ConsumerCpus);
+}
 
 bool StartWithOutputPipe(String CommandLine, bool ErrorToo, THandle& ReadEnd, os::PROCESS_INFORMATION& Info)
 {
@@ -42,7 +73,11 @@ bool StartWithOutputPipe(String CommandLine, bool ErrorToo, THandle& ReadEnd, os
     Request.StandardOutput = WriteEnd;
     if (ErrorToo)
         Request.StandardError = WriteEnd;
-    const bool Started = os::StartProcess(Request, Info);
+    bool Started = false;
+    {
+        const TStartOnProducer Placement;
+        Started = os::StartProcess(Request, Info);
+    }
     CloseAndClear(WriteEnd);
     if (!Started)
         CloseAndClear(ReadEnd);
@@ -80,7 +115,12 @@ double PlainTerminalLoop(const TChildOutput& Output)
     Request.CreationFlags = os::kNormalPriorityClass;
     Request.Terminal = &Terminal;
     os::PROCESS_INFORMATION Info{};
-    if (!os::StartProcess(Request, Info))
+    bool Started = false;
+    {
+        const TStartOnProducer Placement;
+        Started = os::StartProcess(Request, Info);
+    }
+    if (!Started)
         return -1;
     Terminal.ChildStarted();
     const std::unique_ptr<char[]> Buffer(new char[65536]);
@@ -130,7 +170,10 @@ double RunToEnd(TConsoleProcess& Process, std::int64_t* PeakBytes)
     bool Ended = false;
     Process.OnTerminate = [&](TObject*, Cardinal) { Ended = true; };
     const auto Start = Clock::now();
-    Process.Run();
+    {
+        const TStartOnProducer Placement;
+        Process.Run();
+    }
     const auto Until = Clock::now() + kDeadline;
     while (!Ended && Application->HandleMessage(Until)) {
     }
@@ -180,7 +223,10 @@ double IdleCpuMsPerSecond(double Seconds)
     TConsoleProcess Process(nullptr);
     Process.SetConsoleOptions({coOwnerData, coRedirect});
     Process.SetCommandLine(testsupport::ChildCommandLine({u"wait-stdin"}));
-    Process.Run();
+    {
+        const TStartOnProducer Placement;
+        Process.Run();
+    }
     const double Before = CpuSeconds();
     const auto Start = Clock::now();
     const auto Until = Start + std::chrono::milliseconds(static_cast<long>(Seconds * 1000));

@@ -18,6 +18,12 @@ struct TChildOutput {
     std::int64_t LastLine = 0;   // bytes after the last LF
 };
 
+// Where the two sides of every run are kept: this process (the reader, all
+// its threads) on Consumer, the child it starts on Producer, so that no run
+// finds them sharing a processor where another did not; empty: wherever the
+// system puts them. False when the system refused.
+bool SetPinning(std::vector<int> Consumer, std::vector<int> Producer);
+
 // Starts CommandLine with its standard output (and with ErrorToo its standard
 // error) on a new pipe, whose read end it returns in ReadEnd; false, with
 // nothing left open, when the pipe or the process could not be made.

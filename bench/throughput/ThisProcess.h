@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <platform/Types.h>
 
@@ -17,5 +18,8 @@ cps::String ProgramPath();
 // Whether the test child's output can be read in terminal mode here: not
 // under Wine, whose pseudo console gives its programs no standard handles.
 bool TerminalModeMeasurable();
+// Keeps every thread of this process, and the processes it starts from now
+// on, to the processors Cpus (numbered from 0); false when the system refused.
+bool PinThisProcess(const std::vector<int>& Cpus);
 
 }  // namespace throughput

@@ -5,17 +5,20 @@
 // line in a process of its own (this program with --fresh), for its time and
 // its peak memory.
 //
-//   cps_throughput [--runs N] [--mib N] [--long-max N] [--only TEXT] [--smoke]
+//   cps_throughput [--runs N] [--mib N] [--long-max N] [--only TEXT] [--pin CPUS/CPUS] [--smoke]
 //
 // --mib sets the size of the two many-line cases (64), --long-max the longest
 // of the one-line series 2, 4, ... MiB (32), --only runs just the cases whose
-// name contains TEXT (to profile one of them), --smoke makes every case small
+// name contains TEXT (to profile one of them; "terminal" picks the terminal
+// mode's), --smoke makes every case small
 // and runs it once (the test run's check that every reader gets every byte).
 // A last table compares terminal mode (coTerminal) with pipe mode on 80-byte
 // lines and on words in SGR colours (Linux; under Wine the pseudo console
 // gives the child no standard handles).
 // The exit code is 1 when a reader lost output, not when a goal is missed.
-// On a shared machine pin it to a few processors (taskset -c 8-11).
+// On a shared machine pin it: --pin 12,13/14 keeps this program (every reader,
+// the component's threads too) on processors 12 and 13 and the child it reads
+// on 14, for every reader alike (lists as taskset's: 8-11,14).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,7 @@ using namespace cps;
 using namespace throughput;
 using benchfigures::Median;
 using benchfigures::PrintGoals;
+using benchfigures::Range;
 
 namespace {
 
@@ -53,6 +57,8 @@ struct TOptions {
     double IdleSeconds = 2;
     bool Smoke = false;
     std::string Only;
+    std::vector<int> ConsumerCpus;
+    std::vector<int> ProducerCpus;
 };
 
 String Number(std::int64_t N) { return Utf8ToString(std::to_string(N)); }
@@ -155,7 +161,46 @@ std::string Format(const char* Pattern, double Value)
     return Text;
 }
 
+// Each round's Base[I] / Seconds[I], the runs that lost output left out: a
+// reader against another in the same round, which the machine's load moves
+// less than it moves the runs.
+std::vector<double> RoundRatios(const std::vector<double>& Base, const std::vector<double>& Seconds)
+{
+    std::vector<double> Ratios;
+    for (std::size_t Round = 0; Round < std::min(Base.size(), Seconds.size()); ++Round) {
+        if (Base[Round] > 0 && Seconds[Round] > 0)
+            Ratios.push_back(Base[Round] / Seconds[Round]);
+    }
+    return Ratios;
+}
+
 std::string Ratio(double Base, double Other) { return Base < 0 || Other <= 0 ? "-" : Format("%.2f", Base / Other); }
+
+// A list of processors as taskset takes it ("8-11,14"); false when it is
+// not one.
+bool ParseCpus(const std::string& Text, std::vector<int>& Cpus)
+{
+    std::size_t At = 0;
+    while (At < Text.size()) {
+        const std::string Item = Text.substr(At, Text.find(',', At) - At);
+        const char* const Start = Item.c_str();
+        char* End = nullptr;
+        const long First = std::strtol(Start, &End, 10);
+        long Last = First;
+        if (End != Start && *End == '-') {
+            const char* const Second = End + 1;
+            Last = std::strtol(Second, &End, 10);
+            if (End == Second)
+                return false;
+        }
+        if (End == Start || *End != '\0' || First < 0 || Last < First || Last > 4095)
+            return false;
+        for (long Cpu = First; Cpu <= Last; ++Cpu)
+            Cpus.push_back(static_cast<int>(Cpu));
+        At += Item.size() + 1;
+    }
+    return !Cpus.empty();
+}
 
 bool ParseOptions(int argc, char** argv, TOptions& Options)
 {
@@ -163,7 +208,17 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
         const std::string Arg = argv[I];
         const bool HasValue = I + 1 < argc;
         if (Arg == "--smoke") {
-            Options = TOptions{1, 1, 2, 0.1, true, Options.Only};
+            Options = TOptions{1, 1, 2, 0.1, true, Options.Only, Options.ConsumerCpus, Options.ProducerCpus};
+        } else if (Arg == "--pin" && HasValue) {
+            const std::string Lists = argv[++I];
+            const std::size_t Slash = Lists.find('/');
+            Options.ConsumerCpus.clear();
+            Options.ProducerCpus.clear();
+            if (Slash == std::string::npos || !ParseCpus(Lists.substr(0, Slash), Options.ConsumerCpus) ||
+                !ParseCpus(Lists.substr(Slash + 1), Options.ProducerCpus)) {
+                std::fprintf(stderr, "--pin wants two lists of processors: CONSUMER/PRODUCER, as 12,13/14\n");
+                return false;
+            }
         } else if (Arg == "--runs" && HasValue) {
             Options.Runs = std::max(1, std::atoi(argv[++I]));
         } else if (Arg == "--mib" && HasValue) {
@@ -173,7 +228,7 @@ bool ParseOptions(int argc, char** argv, TOptions& Options)
         } else if (Arg == "--only" && HasValue) {
             Options.Only = argv[++I];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--mib N] [--long-max N] [--only TEXT] [--smoke]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--mib N] [--long-max N] [--only TEXT] [--pin CPUS/CPUS] [--smoke]\n", argv[0]);
             return false;
         }
     }
@@ -189,6 +244,10 @@ int main(int argc, char** argv)
     TOptions Options;
     if (!ParseOptions(argc, argv, Options))
         return 2;
+    if (!SetPinning(Options.ConsumerCpus, Options.ProducerCpus)) {
+        std::fprintf(stderr, "the processors of --pin could not be taken\n");
+        return 2;
+    }
 
     const std::int64_t ManyBytes = Options.ManyLinesMiB * kMiB;
     const std::int64_t LongLine = Options.Smoke ? kMiB : 8 * kMiB;
@@ -292,7 +351,7 @@ int main(int argc, char** argv)
         std::vector<double> Seconds[3];  // pipe mode, terminal mode, plain terminal loop
     };
     std::vector<TTerminalCase> TerminalCases;
-    if (TerminalModeMeasurable() && Options.Only.empty()) {
+    if (TerminalModeMeasurable()) {
         const std::int64_t TerminalBytes = std::max<std::int64_t>(ManyBytes / 4, kMiB);
         const TChildOutput Lines = LinesOf(TerminalBytes, 80, 65536);
         TerminalCases.push_back({"80-byte lines, " + std::to_string(TerminalBytes / kMiB) + " MiB", Lines, Lines, {}});
@@ -302,6 +361,10 @@ int main(int argc, char** argv)
                                  {{u"colour", Number(Count)}, Count * 168, Count, 0},
                                  {{u"colour", Number(Count)}, Count * 72, Count, 0},
                                  {}});
+        // --only terminal picks them all.
+        std::erase_if(TerminalCases, [&](const TTerminalCase& Case) {
+            return ("terminal " + Case.Name).find(Options.Only) == std::string::npos;
+        });
         for (int Round = 0; Round < Options.Runs; ++Round) {
             for (TTerminalCase& Case : TerminalCases) {
                 for (const bool Terminal : {false, true}) {
@@ -321,21 +384,36 @@ int main(int argc, char** argv)
                 Case.Seconds[2].push_back(Plain);
             }
         }
-        std::printf("\n%-32s %12s %14s %8s %15s %8s\n", "terminal mode (component)", "pipe mode", "terminal mode",
-                    "ratio", "terminal loop", "ratio");
+        std::printf("\n%-32s %18s %18s %18s %18s %18s\n", "terminal mode (component)", "pipe mode",
+                    "terminal mode", "ratio", "terminal loop", "ratio");
         for (const TTerminalCase& Case : TerminalCases) {
-            const double Piped = ::Median(Case.Seconds[0]);
-            const double OnTerminal = ::Median(Case.Seconds[1]);
-            const double Plain = ::Median(Case.Seconds[2]);
-            const auto MBps = [&](double Seconds) {
-                return Format("%.0f MB/s", Seconds > 0 ? static_cast<double>(Case.Piped.Bytes) / Seconds / 1e6 : -1);
+            // The median's throughput, and the slowest and fastest run's.
+            const auto MBps = [&](const std::vector<double>& Runs) {
+                const auto Rate = [&](double Seconds) {
+                    return Seconds > 0 ? static_cast<double>(Case.Piped.Bytes) / Seconds / 1e6 : -1;
+                };
+                const auto [Fastest, Slowest] = Range(Runs);
+                char Text[64];
+                std::snprintf(Text, sizeof Text, "%s (%s-%s)", Format("%.0f", Rate(::Median(Runs))).c_str(),
+                              Format("%.0f", Rate(Slowest)).c_str(), Format("%.0f", Rate(Fastest)).c_str());
+                return std::string(Text);
             };
-            std::printf("%-32s %12s %14s %8s %15s %8s\n", Case.Name.c_str(), MBps(Piped).c_str(),
-                        MBps(OnTerminal).c_str(), Ratio(Piped, OnTerminal).c_str(), MBps(Plain).c_str(),
-                        Ratio(Plain, OnTerminal).c_str());
+            const auto Paired = [&](int Other) {
+                const std::vector<double> Ratios = RoundRatios(Case.Seconds[Other], Case.Seconds[1]);
+                const auto [Least, Most] = Range(Ratios);
+                char Text[64];
+                std::snprintf(Text, sizeof Text, "%s (%s-%s)", Format("%.2f", ::Median(Ratios)).c_str(),
+                              Format("%.2f", Least).c_str(), Format("%.2f", Most).c_str());
+                return std::string(Text);
+            };
+            std::printf("%-32s %18s %18s %18s %18s %18s\n", Case.Name.c_str(), MBps(Case.Seconds[0]).c_str(),
+                        MBps(Case.Seconds[1]).c_str(), Paired(0).c_str(), MBps(Case.Seconds[2]).c_str(),
+                        Paired(2).c_str());
         }
-        std::printf("(the child's bytes per second; ratios: terminal mode's throughput relative to pipe mode's, and\n"
-                    "to a plain 64 KiB read loop on the same kind of terminal)\n");
+        std::printf("(the child's bytes per second in MB/s: the median run, and in brackets the slowest and the\n"
+                    "fastest; each round runs the three in turn; ratios: terminal mode's throughput relative to\n"
+                    "pipe mode's and to a plain loop of blocking 64 KiB reads on the same kind of terminal in the\n"
+                    "same round, their median and in brackets the least and the most)\n");
     }
 
     // The goals need every case.
@@ -354,8 +432,8 @@ int main(int argc, char** argv)
         const std::size_t Case = Index % 2;
         if (Case >= TerminalCases.size())
             return -1.0;
-        const double Seconds = ::Median(TerminalCases[Case].Seconds[1]);
-        return Seconds > 0 ? ::Median(TerminalCases[Case].Seconds[Index < 2 ? 0 : 2]) / Seconds : -1;
+        const TTerminalCase& Measured = TerminalCases[Case];
+        return ::Median(RoundRatios(Measured.Seconds[Index < 2 ? 0 : 2], Measured.Seconds[1]));
     };
     PrintGoals({
         {"80-byte lines: component / 1 KiB loop >= 0.8", Throughput(0, rkComponent, rkLoop1K), 0.8},
@@ -379,8 +457,8 @@ int main(int argc, char** argv)
         {"mixed lines: component / 64 KiB loop >= 0.5 (Windows goal)", Throughput(0, rkComponent, rkLoop64K), 0.5},
         {"terminal mode, 80-byte lines: terminal / pipe >= 0.8", TerminalRatio(0), 0.8},
         {"terminal mode, SGR-coloured words: terminal / pipe >= 0.8", TerminalRatio(1), 0.8},
-        {"terminal mode, 80-byte lines: component / terminal loop >= 0.8", TerminalRatio(2), 0.8},
-        {"terminal mode, SGR words: component / terminal loop >= 0.8", TerminalRatio(3), 0.8},
+        {"terminal mode, 80-byte lines: component / terminal loop >= 1.0", TerminalRatio(2), 1.0},
+        {"terminal mode, SGR words: component / terminal loop >= 1.0", TerminalRatio(3), 1.0},
     });
     return Lost ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "ThisProcess.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -35,5 +36,19 @@ cps::String ProgramPath()
 }
 
 bool TerminalModeMeasurable() { return true; }
+
+bool PinThisProcess(const std::vector<int>& Cpus)
+{
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    for (const int Cpu : Cpus)
+        CPU_SET(Cpu, &Set);
+    // The mask is each thread's own: every thread there is now gets it, and
+    // the threads and processes they start inherit it.
+    bool Pinned = true;
+    for (const auto& Task : std::filesystem::directory_iterator("/proc/self/task"))
+        Pinned = sched_setaffinity(std::stoi(Task.path().filename().string()), sizeof Set, &Set) == 0 && Pinned;
+    return Pinned;
+}
 
 }  // namespace throughput

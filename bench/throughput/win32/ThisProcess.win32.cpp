@@ -35,4 +35,14 @@ cps::String ProgramPath()
 
 bool TerminalModeMeasurable() { return false; }
 
+bool PinThisProcess(const std::vector<int>& Cpus)
+{
+    DWORD_PTR Mask = 0;
+    for (const int Cpu : Cpus)
+        if (Cpu >= 0 && Cpu < static_cast<int>(sizeof Mask * 8))
+            Mask |= DWORD_PTR{1} << Cpu;
+    // A child process inherits its parent's mask.
+    return Mask != 0 && SetProcessAffinityMask(GetCurrentProcess(), Mask);
+}
+
 }  // namespace throughput
