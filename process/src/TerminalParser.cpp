@@ -410,6 +410,31 @@ TTerminalParser::TStep TTerminalParser::StepEscape(unsigned char B, TTerminalPer
     return Performer.EscDispatch(FSequence) ? TStep::Next : TStep::Stop;
 }
 
+bool TTerminalParser::Header(unsigned char B, const THeaderStates& States)
+{
+    if (IsParameter(B)) {
+        if (FState == States.Intermediate) {
+            FState = States.Ignore;
+        } else {
+            Parameter(B);
+            FState = States.Param;
+        }
+    } else if (IsPrivateMarker(B)) {
+        if (FState == States.Entry) {
+            FSequence.Private = static_cast<char>(B);
+            FState = States.Param;
+        } else {
+            FState = States.Ignore;
+        }
+    } else if (IsIntermediate(B)) {
+        Collect(B);
+        FState = States.Intermediate;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 TTerminalParser::TStep TTerminalParser::StepCsi(unsigned char B, TTerminalPerformer& Performer)
 {
     if (B < 0x20)
@@ -425,31 +450,13 @@ TTerminalParser::TStep TTerminalParser::StepCsi(unsigned char B, TTerminalPerfor
             Enter(TState::Ground);
         return TStep::Next;
     }
-    if (IsParameter(B)) {
-        if (FState == TState::CsiIntermediate) {
-            FState = TState::CsiIgnore;
-        } else {
-            Parameter(B);
-            FState = TState::CsiParam;
-        }
-    } else if (IsPrivateMarker(B)) {
-        if (FState == TState::CsiEntry) {
-            FSequence.Private = static_cast<char>(B);
-            FState = TState::CsiParam;
-        } else {
-            FState = TState::CsiIgnore;
-        }
-    } else if (IsIntermediate(B)) {
-        Collect(B);
-        FState = TState::CsiIntermediate;
-    } else {
-        Enter(TState::Ground);
-        if (FIgnore)
-            return TStep::Next;
-        FSequence.Final = static_cast<char>(B);
-        return Performer.CsiDispatch(FSequence) ? TStep::Next : TStep::Stop;
-    }
-    return TStep::Next;
+    if (Header(B, kCsiHeader))
+        return TStep::Next;
+    Enter(TState::Ground);
+    if (FIgnore)
+        return TStep::Next;
+    FSequence.Final = static_cast<char>(B);
+    return Performer.CsiDispatch(FSequence) ? TStep::Next : TStep::Stop;
 }
 
 TTerminalParser::TStep TTerminalParser::StepDcsHeader(unsigned char B, TTerminalPerformer& Performer)
@@ -464,31 +471,15 @@ TTerminalParser::TStep TTerminalParser::StepDcsHeader(unsigned char B, TTerminal
         FState = TState::DcsIgnore;
         return TStep::Next;
     }
-    if (IsParameter(B)) {
-        if (FState == TState::DcsIntermediate) {
-            FState = TState::DcsIgnore;
-        } else {
-            Parameter(B);
-            FState = TState::DcsParam;
-        }
-    } else if (IsPrivateMarker(B)) {
-        if (FState == TState::DcsEntry) {
-            FSequence.Private = static_cast<char>(B);
-            FState = TState::DcsParam;
-        } else {
-            FState = TState::DcsIgnore;
-        }
-    } else if (IsIntermediate(B)) {
-        Collect(B);
-        FState = TState::DcsIntermediate;
-    } else if (FIgnore) {
+    if (Header(B, kDcsHeader))
+        return TStep::Next;
+    if (FIgnore) {
         FState = TState::DcsIgnore;
-    } else {
-        FSequence.Final = static_cast<char>(B);
-        FState = TState::DcsPassthrough;
-        return Performer.DcsHook(FSequence) ? TStep::Next : TStep::Stop;
+        return TStep::Next;
     }
-    return TStep::Next;
+    FSequence.Final = static_cast<char>(B);
+    FState = TState::DcsPassthrough;
+    return Performer.DcsHook(FSequence) ? TStep::Next : TStep::Stop;
 }
 
 TTerminalParser::TStep TTerminalParser::StepString(unsigned char B, TTerminalPerformer& Performer)

@@ -139,6 +139,15 @@ private:
     };
     // What a byte did.
     enum class TStep : std::uint8_t { Next, Stop, ReadAgain };
+    // The states in which a control sequence's header and a DCS's header
+    // are read: the two follow one grammar.
+    struct THeaderStates {
+        TState Entry, Param, Intermediate, Ignore;
+    };
+    static constexpr THeaderStates kCsiHeader{TState::CsiEntry, TState::CsiParam, TState::CsiIntermediate,
+                                              TState::CsiIgnore};
+    static constexpr THeaderStates kDcsHeader{TState::DcsEntry, TState::DcsParam, TState::DcsIntermediate,
+                                              TState::DcsIgnore};
 
     // One byte outside a text, string or data run.
     TStep Step(unsigned char Byte, TTerminalPerformer& Performer);
@@ -146,6 +155,9 @@ private:
     TStep StepEscape(unsigned char Byte, TTerminalPerformer& Performer);
     TStep StepCsi(unsigned char Byte, TTerminalPerformer& Performer);
     TStep StepDcsHeader(unsigned char Byte, TTerminalPerformer& Performer);
+    // A parameter, private marker or intermediate of a header read in
+    // States (one out of place spoils the sequence); false for a final byte.
+    bool Header(unsigned char Byte, const THeaderStates& States);
     TStep StepString(unsigned char Byte, TTerminalPerformer& Performer);
     // The C1 control 0x80 + Code's low bits, from any state.
     TStep C1(unsigned char Code, TTerminalPerformer& Performer);
