@@ -1,7 +1,6 @@
 #include "Tmux.h"
 
 #include <stdio.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <set>
@@ -16,8 +15,18 @@ namespace tmuxtest {
 
 namespace {
 
-// Runs tmux with Arguments (already quoted for the shell) and returns its
-// output; Status gets its exit status.
+// The title a window's line sets when it is done.
+const char* const kDone = "cps-done";
+
+std::string Quoted(const std::string& Argument)
+{
+    std::string Result = "'";
+    for (const char C : Argument)
+        Result += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Result + "'";
+}
+
+// Runs Command under sh and returns its output; Status gets its exit status.
 std::string Run(const std::string& Command, int& Status)
 {
     std::string Output;
@@ -45,20 +54,20 @@ std::vector<std::string> SplitLines(const std::string& Text)
 
 class TServer {
 public:
-    TServer() : FSocket((FFolder / "socket").string()) {}
     ~TServer()
     {
-        if (FStarted) {
+        if (!FSessions.empty()) {
             int Status = 0;
-            Run(Tmux("kill-server"), Status);
+            Run(Command({"kill-server"}), Status);
         }
     }
 
-    std::string Tmux(const std::string& Arguments) const { return "tmux -S '" + FSocket + "' -f /dev/null " + Arguments; }
-    std::string operator()(const std::string& Arguments)
+    std::string Command(const std::vector<std::string>& Arguments) const
     {
-        int Status = 0;
-        return Run(Tmux(Arguments), Status);
+        std::string Line = "tmux -u -S " + Quoted(FSocket) + " -f /dev/null";
+        for (const std::string& Argument : Arguments)
+            Line += " " + Quoted(Argument);
+        return Line;
     }
 
     // A session whose windows are Columns x Rows.
@@ -66,9 +75,10 @@ public:
     {
         const std::string Name = "s" + std::to_string(Columns) + "x" + std::to_string(Rows);
         if (FSessions.insert(Name).second) {
-            (*this)("new-session -d -s " + Name + " -x " + std::to_string(Columns) + " -y " + std::to_string(Rows) +
-                    " 'exec sleep 1000000'");
-            FStarted = true;
+            Tmux({"new-session", "-d", "-s", Name, "-x", std::to_string(Columns), "-y", std::to_string(Rows),
+                  "exec sleep 1000000"});
+            if (FSessions.size() == 1)
+                Tmux({"set-option", "-g", "history-limit", "10000"});
         }
         return Name;
     }
@@ -76,9 +86,8 @@ public:
 
 private:
     testsupport::TTempFolder FFolder;
-    std::string FSocket;
+    std::string FSocket = (FFolder / "socket").string();
     std::set<std::string> FSessions;
-    bool FStarted = false;
     int FFiles = 0;
 };
 
@@ -97,37 +106,63 @@ bool TmuxAvailable()
     return Status == 0;
 }
 
+std::string Tmux(const std::vector<std::string>& Arguments)
+{
+    int Status = 0;
+    std::string Output = Run(Server().Command(Arguments), Status);
+    EXPECT_EQ(Status, 0) << "tmux " << Arguments.front();
+    return Output;
+}
+
+std::string StartWindow(const std::string& Command, unsigned Columns, unsigned Rows)
+{
+    // CAN ends a sequence the line left open, so that the title is read as one.
+    const std::string Pane =
+        Tmux({"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", Server().Session(Columns, Rows) + ":",
+              Command + "; printf '\\030\\033]2;" + kDone + "\\033\\\\'; exec sleep 1000000"});
+    const std::vector<std::string> Lines = SplitLines(Pane);
+    EXPECT_FALSE(Lines.empty()) << "tmux made no window";
+    return Lines.empty() ? std::string() : Lines[0];
+}
+
+bool WaitForEnd(const std::string& Pane)
+{
+    return testsupport::WaitUntil("tmux to show the end of the window's output", [&] {
+        return Tmux({"display-message", "-p", "-t", Pane, "#{pane_title}"}) == std::string(kDone) + "\n";
+    });
+}
+
+std::vector<std::string> Capture(const std::string& Pane, TCapture What)
+{
+    std::vector<std::string> Arguments{"capture-pane", "-p", "-t", Pane};
+    if (What == TCapture::Rendition)
+        Arguments.push_back("-e");
+    if (What == TCapture::TextAndHistory)
+        Arguments.insert(Arguments.end(), {"-S", "-", "-E", "-"});
+    std::vector<std::string> Rows = SplitLines(Tmux(Arguments));
+    if (What != TCapture::Rendition)
+        for (std::string& Row : Rows)
+            Row.erase(Row.find_last_not_of(' ') + 1);
+    return Rows;
+}
+
 TTmuxScreen ShowInTmux(const std::string& Bytes, unsigned Columns, unsigned Rows)
 {
-    TServer& Tmux = Server();
-    const std::string Session = Tmux.Session(Columns, Rows);
-    const std::string File = Tmux.NextFile();
+    const std::string File = Server().NextFile();
     std::ofstream(File, std::ios::binary) << Bytes;
-    // CAN ends a sequence the stream left open, so that the title that
-    // marks the end is read as one.
-    const std::string Done = "cps-done-" + File.substr(File.rfind("stream") + 6);
-    const std::string Pane =
-        Tmux("new-window -d -P -F '#{pane_id}' -t " + Session + ": \"stty raw -echo; cat '" + File +
-             "'; printf '\\030\\033]2;" + Done + "\\033\\\\'; exec sleep 1000000\"");
-    const std::string Id = SplitLines(Pane).empty() ? std::string() : SplitLines(Pane)[0];
+    const std::string Pane = StartWindow("stty raw -echo; cat " + Quoted(File), Columns, Rows);
     TTmuxScreen Screen;
-    EXPECT_FALSE(Id.empty()) << "tmux made no window";
-    if (Id.empty())
+    if (Pane.empty() || !WaitForEnd(Pane))
         return Screen;
-    EXPECT_TRUE(testsupport::WaitUntil("tmux to show the stream",
-                                       [&] { return Tmux("display -p -t " + Id + " '#{pane_title}'") == Done + "\n"; }));
-    Screen.Rows = SplitLines(Tmux("capture-pane -p -t " + Id));
-    Screen.RenditionRows = SplitLines(Tmux("capture-pane -p -e -t " + Id));
-    std::istringstream Cursor(Tmux("display -p -t " + Id + " '#{cursor_y} #{cursor_x} #{cursor_flag}'"));
+    Screen.Rows = Capture(Pane, TCapture::Text);
+    Screen.RenditionRows = Capture(Pane, TCapture::Rendition);
+    std::istringstream Cursor(Tmux({"display-message", "-p", "-t", Pane, "#{cursor_y} #{cursor_x} #{cursor_flag}"}));
     int Visible = 1;
     Cursor >> Screen.CursorRow >> Screen.CursorColumn >> Visible;
     Screen.CursorVisible = Visible != 0;
-    for (std::string& Row : Screen.Rows)
-        while (!Row.empty() && Row.back() == ' ')
-            Row.pop_back();
     Screen.Rows.resize(Rows);
     Screen.RenditionRows.resize(Rows);
-    Tmux("kill-window -t " + Id);
+    Tmux({"kill-window", "-t", Pane});
     return Screen;
 }
 

@@ -5,9 +5,8 @@
 // of a line's rows: where the stream clears the screen, the rows after the
 // last clear are compared with the last rows tmux shows.
 //
-// One tmux server (its own socket in a temporary folder, no configuration
-// file) serves every case of a run; each case runs in a window of its own,
-// all of them at once, while the component runs them one after the other.
+// Each case runs in a tmux window of its own, all of them at once, while the
+// component runs them one after the other.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +22,7 @@
 #include <process/ConsoleProcess.h>
 #include <process/RunCommand.h>
 
+#include "Tmux.h"
 #include "support/TempFolder.h"
 #include "support/Wait.h"
 
@@ -85,30 +85,6 @@ const std::vector<TCase> kCases{
     {"printf of long text", "i=0; while [ $i -lt 30 ]; do printf '%s ' word$i; i=$((i+1)); done; echo; seq 1 120 | tr '\\n' ' '; echo"},
 };
 
-std::string RunTmux(const std::string& Socket, std::vector<std::string> Arguments)
-{
-    Arguments.insert(Arguments.begin(), {"tmux", "-u", "-S", Socket});
-    TRunOptions Options;
-    Options.TimeLimit = std::chrono::seconds(10);
-    const TRunResult Result = RunAndCapture(Arguments, Options);
-    EXPECT_EQ(Result.ExitCode, 0u) << "tmux " << Arguments[4];
-    std::string Text;
-    for (const std::string& Line : Result.OutputLines)
-        Text += Line + "\n";
-    return Text;
-}
-
-std::vector<std::string> SplitLines(const std::string& Text)
-{
-    std::vector<std::string> Lines;
-    std::size_t Start = 0;
-    for (std::size_t End; (End = Text.find('\n', Start)) != std::string::npos; Start = End + 1)
-        Lines.push_back(Text.substr(Start, End - Start));
-    if (Start < Text.size())
-        Lines.push_back(Text.substr(Start));
-    return Lines;
-}
-
 std::string TrimmedRight(std::string Row)
 {
     Row.erase(Row.find_last_not_of(' ') + 1);
@@ -148,17 +124,11 @@ protected:
     static void SetUpTestSuite()
     {
         Folder = new testsupport::TTempFolder();
-        Socket = (Folder->Path() / "tmux").string();
         std::ofstream(Folder->Path() / "fixture.sh") << kFixture;
         ASSERT_EQ(RunAndCapture({"sh", "-c", "cd '" + Folder->Path().string() + "' && sh fixture.sh"}).ExitCode, 0u);
-        RunTmux(Socket, {"-f", "/dev/null", "new-session", "-d", "-s", "cps", "-x", std::to_string(kColumns), "-y",
-                         std::to_string(kRows), "sleep 100000"});
-        RunTmux(Socket, {"set-option", "-g", "default-size", std::to_string(kColumns) + "x" + std::to_string(kRows)});
-        RunTmux(Socket, {"set-option", "-g", "history-limit", "10000"});
     }
     static void TearDownTestSuite()
     {
-        RunTmux(Socket, {"kill-server"});
         delete Folder;
         Folder = nullptr;
     }
@@ -195,32 +165,25 @@ protected:
     }
 
     static inline testsupport::TTempFolder* Folder = nullptr;
-    static inline std::string Socket;
 };
 
 TEST_P(TerminalModeAgainstTmux, TheLinesAreTheRowsTmuxShows)
 {
+    if (!tmuxtest::TmuxAvailable())
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
     const std::string Term = GetParam();
-    // Every case starts in tmux at once; each names its window's title when
-    // done, after all its output (tmux reads a pane's output in order).
+    // Every case starts in tmux at once.
     std::vector<std::string> Panes;
-    for (std::size_t I = 0; I < kCases.size(); ++I) {
-        const std::string Pane = RunTmux(Socket, {"new-window", "-d", "-P", "-F", "#{pane_id}", "-t", "cps:",
-                                                  ShellLine(I, Term) + "; printf '\\033]2;cps-done\\007'; exec sleep 100000"});
-        Panes.push_back(TrimmedRight(Pane.substr(0, Pane.find('\n'))));
-    }
+    for (std::size_t I = 0; I < kCases.size(); ++I)
+        Panes.push_back(tmuxtest::StartWindow(ShellLine(I, Term), kColumns, kRows));
     for (std::size_t I = 0; I < kCases.size(); ++I) {
         SCOPED_TRACE(kCases[I].Name);
         bool Cleared = false;
         const std::vector<std::string> Rows = ComponentRows(ShellLine(I, Term), Term, Cleared);
-        ASSERT_TRUE(WaitUntil("tmux to finish the case", [&] {
-            return RunTmux(Socket, {"display-message", "-p", "-t", Panes[I], "#{pane_title}"}) == "cps-done\n";
-        }));
-        std::vector<std::string> Shown = SplitLines(RunTmux(Socket, {"capture-pane", "-p", "-S", "-", "-E", "-", "-t", Panes[I]}));
-        for (std::string& Row : Shown)
-            Row = TrimmedRight(Row);
+        ASSERT_TRUE(tmuxtest::WaitForEnd(Panes[I]));
+        std::vector<std::string> Shown = tmuxtest::Capture(Panes[I], tmuxtest::TCapture::TextAndHistory);
         DropTrailingEmpty(Shown);
-        RunTmux(Socket, {"kill-window", "-t", Panes[I]});
+        tmuxtest::Tmux({"kill-window", "-t", Panes[I]});
         // After a clear tmux keeps what it showed before in its history.
         if (Cleared && Shown.size() > Rows.size())
             Shown.erase(Shown.begin(), Shown.end() - static_cast<std::ptrdiff_t>(Rows.size()));
