@@ -1,23 +1,42 @@
-// The text file the window flood benchmarks have the interpreter print:
-// numbered lines of a given length (the number, a blank, 'x' up to the line
-// end) until the file holds the given MiB, in the system's temporary folder.
+// What the window benchmarks share: the files they have the interpreter
+// print (in the system's temporary folder, removed at the end) and the event
+// loop they turn themselves, timing each turn.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "Unit1.h"
 
 namespace windowbench {
 
-struct TFloodFile {
+class TBenchFile {
+public:
+    explicit TBenchFile(const std::string& Name) : Path(std::filesystem::temp_directory_path() / Name) {}
+    ~TBenchFile()
+    {
+        std::error_code Ignored;
+        std::filesystem::remove(Path, Ignored);
+    }
+    TBenchFile(const TBenchFile&) = delete;
+    TBenchFile& operator=(const TBenchFile&) = delete;
+
+    std::filesystem::path Path;
+};
+
+// Numbered lines of a given length (the number, a blank, 'x' up to the line
+// end) until the file holds the given MiB.
+struct TFloodFile : TBenchFile {
     // LineBytes: each line's length, its line end included; LineEnd: "\n",
     // or "\r\n" for an interpreter that prints text files as they are and
     // expects CR LF.
     TFloodFile(long Mebibytes, long LineBytes, const std::string& LineEnd)
-        : Path(std::filesystem::temp_directory_path() /
-               ("cps_flood_" + std::to_string(Mebibytes) + "_" + std::to_string(LineBytes) + ".txt")),
+        : TBenchFile("cps_flood_" + std::to_string(Mebibytes) + "_" + std::to_string(LineBytes) + ".txt"),
           Lines(Mebibytes * 1024 * 1024 / LineBytes)
     {
         std::ofstream Out(Path, std::ios::binary);
@@ -32,17 +51,36 @@ struct TFloodFile {
                 LastLine = Line.substr(0, Line.size() - LineEnd.size());
         }
     }
-    ~TFloodFile()
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(Path, Ignored);
-    }
-    TFloodFile(const TFloodFile&) = delete;
-    TFloodFile& operator=(const TFloodFile&) = delete;
 
-    std::filesystem::path Path;
     long Lines = 0;
     std::string LastLine;  // without its line end
 };
+
+// Turns the window's event loop until Done(), at most Limit; each turn waits
+// at most 5 ms for work. LongestTurn, where given, gets the longest turn in
+// milliseconds if it was longer. False when Limit passed first.
+template <class TDone>
+bool TurnUntil(TDone Done, std::chrono::seconds Limit, double* LongestTurn = nullptr)
+{
+    using TClock = std::chrono::steady_clock;
+    const auto End = TClock::now() + Limit;
+    while (!Done()) {
+        const auto Start = TClock::now();
+        if (Start > End)
+            return false;
+        cps::GuiApplication->HandleMessage(Start + std::chrono::milliseconds(5));
+        const double Turn = std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+        if (LongestTurn != nullptr)
+            *LongestTurn = std::max(*LongestTurn, Turn);
+    }
+    return true;
+}
+
+// Waits for the interpreter's prompt: a last line that ends with PromptEnd.
+inline bool WaitForPrompt(TForm1& Form, std::u16string_view PromptEnd, std::chrono::seconds Limit)
+{
+    cps::TMemoLines& Lines = Form.Memo1->Lines();
+    return TurnUntil([&] { return Lines.Count() > 0 && Lines[Lines.Count() - 1].ends_with(PromptEnd); }, Limit);
+}
 
 }  // namespace windowbench

@@ -23,8 +23,7 @@
 
 #include <platform/Text.h>
 
-#include "FloodFile.h"
-#include "Unit1.h"
+#include "WindowBench.h"
 #include "support/TestEnvironment.h"
 
 using namespace cps;
@@ -61,22 +60,8 @@ void RunFlood(benchmark::State& State, const String& Command, const String& Last
         TForm1 Form(nullptr);
         Form.Show();
         TMemoLines& Lines = Form.Memo1->Lines();
-        const auto WaitFor = [&](auto Done, std::chrono::seconds Limit, double* LongestTurn) {
-            const auto End = TClock::now() + Limit;
-            while (!Done()) {
-                const auto Start = TClock::now();
-                if (Start > End)
-                    return false;
-                GuiApplication->HandleMessage(Start + std::chrono::milliseconds(5));
-                const double Turn = std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
-                if (LongestTurn != nullptr)
-                    *LongestTurn = std::max(*LongestTurn, Turn);
-            }
-            return true;
-        };
         // The prompt of sh -i: the last line ends with a blank.
-        if (!WaitFor([&] { return Lines.Count() > 0 && Lines[Lines.Count() - 1].ends_with(u" "); },
-                     std::chrono::seconds(20), nullptr)) {
+        if (!windowbench::WaitForPrompt(Form, u" ", std::chrono::seconds(20))) {
             State.SkipWithError("no prompt");
             break;
         }
@@ -90,7 +75,7 @@ void RunFlood(benchmark::State& State, const String& Command, const String& Last
         double LongestTurn = 0;
         const auto Start = TClock::now();
         Form.Button1->Click();
-        const bool Complete = WaitFor(
+        const bool Complete = windowbench::TurnUntil(
             [&] {
                 const Integer Count = Lines.Count();
                 return Count > Before + 1 && Lines[Count - 1] == Prompt && Lines[Count - 2] == LastLine;

@@ -7,16 +7,13 @@
 //   cps_window_bench --benchmark_filter=ScreenRedraw
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include <platform/Text.h>
 
-#include "Unit1.h"
+#include "WindowBench.h"
 #include "support/TestEnvironment.h"
 
 using namespace cps;
@@ -26,9 +23,9 @@ namespace {
 
 // Frames of Columns x Rows: each row placed with CUP, a coloured number and
 // text that changes every frame, the rest of the row erased.
-struct TScreenFile {
+struct TScreenFile : windowbench::TBenchFile {
     TScreenFile(long Frames, Cardinal Columns, Cardinal Rows)
-        : Path(std::filesystem::temp_directory_path() / ("cps_screen_" + std::to_string(Frames) + ".txt"))
+        : TBenchFile("cps_screen_" + std::to_string(Frames) + ".txt")
     {
         std::ofstream Out(Path, std::ios::binary);
         Out << "\x1b[?1049h\x1b[?25l";
@@ -49,15 +46,7 @@ struct TScreenFile {
         }
         Out << "\x1b[?25h\x1b[?1049l";
     }
-    ~TScreenFile()
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(Path, Ignored);
-    }
-    TScreenFile(const TScreenFile&) = delete;
-    TScreenFile& operator=(const TScreenFile&) = delete;
 
-    std::filesystem::path Path;
     long Bytes = 0;
 };
 
@@ -71,21 +60,7 @@ void ScreenRedraw(benchmark::State& State)
         Form.SetBounds(0, 0, 1700, 1000);
         Form.Show();
         TMemoLines& Lines = Form.Memo1->Lines();
-        const auto WaitFor = [&](auto Done, std::chrono::seconds Limit, double* LongestTurn) {
-            const auto End = TClock::now() + Limit;
-            while (!Done()) {
-                const auto Start = TClock::now();
-                if (Start > End)
-                    return false;
-                GuiApplication->HandleMessage(Start + std::chrono::milliseconds(5));
-                const double Turn = std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
-                if (LongestTurn != nullptr)
-                    *LongestTurn = std::max(*LongestTurn, Turn);
-            }
-            return true;
-        };
-        if (!WaitFor([&] { return Lines.Count() > 0 && Lines[Lines.Count() - 1].ends_with(u" "); },
-                     std::chrono::seconds(20), nullptr)) {
+        if (!windowbench::WaitForPrompt(Form, u" ", std::chrono::seconds(20))) {
             State.SkipWithError("no prompt");
             break;
         }
@@ -99,7 +74,7 @@ void ScreenRedraw(benchmark::State& State)
         bool Shown = false;
         const auto Start = TClock::now();
         Form.Button1->Click();
-        const bool Complete = WaitFor(
+        const bool Complete = windowbench::TurnUntil(
             [&] {
                 Shown = Shown || Form.TerminalView1->Visible();
                 return Shown && !Form.TerminalView1->Visible() && Lines.Count() > Before &&

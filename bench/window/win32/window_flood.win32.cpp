@@ -6,8 +6,7 @@
 // the flood still runs. (Google Benchmark is a host library; this program
 // prints its figures itself.)
 //   cps_window_flood [MEBIBYTES]      default 10
-#include "FloodFile.h"
-#include "Unit1.h"
+#include "WindowBench.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -33,11 +32,6 @@ double PeakMemoryMiB()
     return static_cast<double>(std::max(Counters.PeakWorkingSetSize, Counters.PeakPagefileUsage)) / (1024.0 * 1024.0);
 }
 
-bool IsPrompt(const String& Line)
-{
-    return Line.ends_with(u">");
-}
-
 int Fail(const char* What)
 {
     std::fprintf(stderr, "cps_window_flood: %s\n", What);
@@ -60,22 +54,7 @@ int main(int argc, char** argv)
     TForm1 Form(nullptr);
     Form.Show();
     TMemoLines& Lines = Form.Memo1->Lines();
-    double LongestTurn = 0;
-    // Turns the loop until Done(); each turn waits at most 5 ms for work.
-    const auto WaitFor = [&](auto Done, std::chrono::seconds Limit, bool Measure) {
-        const auto End = TClock::now() + Limit;
-        while (!Done()) {
-            const auto Start = TClock::now();
-            if (Start > End || !Error.empty())
-                return false;
-            GuiApplication->HandleMessage(Start + std::chrono::milliseconds(5));
-            if (Measure)
-                LongestTurn = std::max(LongestTurn, std::chrono::duration<double, std::milli>(TClock::now() - Start).count());
-        }
-        return true;
-    };
-    if (!WaitFor([&] { return Lines.Count() > 0 && IsPrompt(Lines[Lines.Count() - 1]); }, std::chrono::seconds(30),
-                 false))
+    if (!windowbench::WaitForPrompt(Form, u">", std::chrono::seconds(30)) || !Error.empty())
         return Fail(Error.empty() ? "no prompt" : Error.c_str());
     const Integer Before = Lines.Count();
     const String Prompt = Lines[Before - 1];
@@ -89,8 +68,11 @@ int main(int argc, char** argv)
     // the file's lines follow, then an empty line and the prompt.
     bool KeyPosted = false;
     bool KeyArrivedDuringFlood = false;
-    const bool Complete = WaitFor(
+    double LongestTurn = 0;
+    const bool Complete = windowbench::TurnUntil(
         [&] {
+            if (!Error.empty())
+                return true;
             const Integer Count = Lines.Count();
             if (!KeyPosted && Count > Before + File.Lines / 2) {
                 PostMessageW(EditWindow, WM_CHAR, L'!', 1);
@@ -102,9 +84,9 @@ int main(int argc, char** argv)
                 KeyArrivedDuringFlood = true;
             return Done;
         },
-        std::chrono::seconds(1200), true);
+        std::chrono::seconds(1200), &LongestTurn);
     const double Total = std::chrono::duration<double>(TClock::now() - Start).count();
-    if (!Complete)
+    if (!Complete || !Error.empty())
         return Fail(Error.empty() ? "the text never became complete" : Error.c_str());
     const Integer Count = Lines.Count();
     const Integer Blank = Lines[Count - 2].empty() ? 1 : 0;
