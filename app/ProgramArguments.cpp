@@ -29,7 +29,7 @@ int HandleProgramArguments(int Argc, const char* const* Argv)
         return os::WriteToStartingConsole(kHelp) ? 0 : 1;
     if (Argc == 2 && Argument == "--version") {
         const std::string Version = "consolewindow " CONSOLEPROCESS_VERSION "\n"
-                                    "Copyright (c) 2027 The ConsoleProcess authors\n"
+                                    CPS_COPYRIGHT "\n"
                                     "MIT License\n";
         return os::WriteToStartingConsole(Version) ? 0 : 1;
     }

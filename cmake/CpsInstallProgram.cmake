@@ -27,20 +27,21 @@ function(cps_gzip source target)
 endfunction()
 
 if(NOT WIN32)
-  # The Debian copyright file (machine-readable format) and changelog; the
-  # date is the build's, or SOURCE_DATE_EPOCH's for a reproducible build.
+  # The Debian copyright file (machine-readable format), with the holders
+  # LICENSE names, and changelog; the changelog's date is the build's, or
+  # SOURCE_DATE_EPOCH's for a reproducible build.
   file(READ "${PROJECT_SOURCE_DIR}/LICENSE" cps_license)
   string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" cps_license "${cps_license}")
   string(REGEX REPLACE "\n\n" "\n.\n" cps_license "${cps_license}")
   string(REGEX REPLACE "\n$" "" cps_license "${cps_license}")
   string(REPLACE "\n" "\n " cps_license " ${cps_license}")
-  string(TIMESTAMP cps_year "%Y" UTC)
+  string(REGEX REPLACE "^Copyright \\(c\\) " "" cps_copyright "${CPS_COPYRIGHT}")
   file(WRITE "${cps_generated_doc}/copyright" "\
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ConsoleProcess
 
 Files: *
-Copyright: ${cps_year} The ConsoleProcess authors
+Copyright: ${cps_copyright}
 License: Expat
 ${cps_license}
 ")
