@@ -154,38 +154,6 @@ void BM_Reader_LongLine(benchmark::State& State)
     ReaderRun(State, Line, 1);
 }
 
-// The assembler and the reader's publisher on 64 MiB of 80-byte lines in
-// pieces of 1024 bytes, with a handler that counts the lines, as the drain
-// feeds them.
-void BM_LineAssembly_64MiB_80ByteLines(benchmark::State& State)
-{
-    static const std::string Block = LineBlock();
-    std::string Piece;
-    for (auto _ : State) {
-        TTestReaderOwner Owner(kOwnerData);
-        TBaseReader Reader(Owner);
-        std::size_t Lines = 0;
-        std::size_t Characters = 0;
-        Reader.OnRead = [&](TObject*, const String& S, bool StartsOnNewLine) {
-            Lines += StartsOnNewLine;
-            Characters += S.size();
-        };
-        TLinePublisher Publisher(Owner, Reader);
-        TLineAssembler Assembler(Publisher);
-        for (int Times = 0; Times < 64; ++Times) {
-            for (std::size_t At = 0; At < Block.size(); At += CPS_BUFFER_SIZE) {
-                Piece.assign(Block, At, CPS_BUFFER_SIZE);
-                std::size_t Position = 0;
-                Assembler.Feed(Piece.data(), Piece.size(), Position);
-            }
-        }
-        Assembler.EmitLine();
-        benchmark::DoNotOptimize(Characters);
-        State.counters["lines"] = static_cast<double>(Lines);
-    }
-    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * 64));
-}
-
 // 1 MiB of lines as a directory listing in colour shows them: eight words of
 // eight letters, each in an SGR colour and reset after it.
 std::string ColouredBlock()
@@ -202,10 +170,11 @@ std::string ColouredBlock()
     return Block;
 }
 
-// Terminal mode's line assembly (the parser, the line view, the assembler
-// and the publisher) on 64 MiB in pieces of 1024 bytes, as the drain feeds
-// them: what it costs beside the terminal that delivers the bytes.
-void TerminalLineAssembly(benchmark::State& State, const std::string& Block)
+// The line assembly on 64 MiB in pieces of 1024 bytes, as the drain feeds
+// them, with a handler that counts the lines: the assembler and the reader's
+// publisher, after them in terminal mode (Terminal) the parser and the line
+// view, what it costs beside the terminal that delivers the bytes.
+void LineAssembly(benchmark::State& State, const std::string& Block, bool Terminal)
 {
     std::string Piece;
     for (auto _ : State) {
@@ -219,13 +188,16 @@ void TerminalLineAssembly(benchmark::State& State, const std::string& Block)
         };
         TLinePublisher Publisher(Owner, Reader);
         TLineAssembler Assembler(Publisher);
-        TTerminalLine Terminal(Assembler, Publisher);
-        Terminal.SetColumns(200);
+        TTerminalLine Line(Assembler, Publisher);
+        Line.SetColumns(200);
         for (int Times = 0; Times < 64; ++Times) {
             for (std::size_t At = 0; At < Block.size(); At += CPS_BUFFER_SIZE) {
                 Piece.assign(Block, At, CPS_BUFFER_SIZE);
                 std::size_t Position = 0;
-                Terminal.Feed(Piece.data(), Piece.size(), Position);
+                if (Terminal)
+                    Line.Feed(Piece.data(), Piece.size(), Position);
+                else
+                    Assembler.Feed(Piece.data(), Piece.size(), Position);
             }
         }
         Assembler.EmitLine();
@@ -235,16 +207,22 @@ void TerminalLineAssembly(benchmark::State& State, const std::string& Block)
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Block.size() * 64));
 }
 
+void BM_LineAssembly_64MiB_80ByteLines(benchmark::State& State)
+{
+    static const std::string Block = LineBlock();
+    LineAssembly(State, Block, false);
+}
+
 void BM_TerminalLineAssembly_64MiB_80ByteLines(benchmark::State& State)
 {
     static const std::string Block = LineBlock();
-    TerminalLineAssembly(State, Block);
+    LineAssembly(State, Block, true);
 }
 
 void BM_TerminalLineAssembly_64MiB_ColouredWords(benchmark::State& State)
 {
     static const std::string Block = ColouredBlock();
-    TerminalLineAssembly(State, Block);
+    LineAssembly(State, Block, true);
 }
 
 }  // namespace
