@@ -4,7 +4,7 @@
 # sources.
 #
 # Linux: the Debian layout, documentation in share/doc/<package>/ (copyright,
-# changelog.gz, changelog.Debian.gz). Windows: the program and LICENSE at the
+# changelog.gz, changelog.Debian.gz), lintian overrides. Windows: the program and LICENSE at the
 # top of the tree, as a folder unpacked from a .zip is used.
 
 include(GNUInstallDirs)
@@ -24,6 +24,15 @@ function(cps_gzip source target)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "gzip of ${source} failed (${status})")
   endif()
+endfunction()
+
+# cps_install_lintian_overrides(<package> <component>): the packages are made
+# here, not uploaded to Debian, so their one changelog entry closes no bug
+# that asked Debian for them, as lintian expects of a package's first upload.
+function(cps_install_lintian_overrides package component)
+  file(WRITE "${cps_generated_doc}/${package}.lintian-overrides" "${package}: initial-upload-closes-no-bugs\n")
+  install(FILES "${cps_generated_doc}/${package}.lintian-overrides"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME ${package} COMPONENT ${component})
 endfunction()
 
 if(NOT WIN32)
@@ -63,6 +72,7 @@ consoleprocess (${PROJECT_VERSION}-1) unstable; urgency=medium
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/consoleprocess-dev" COMPONENT Development)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/consoleprocess-dev/examples" COMPONENT Development)
+  cps_install_lintian_overrides(consoleprocess-dev Development)
 else()
   install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
     DESTINATION . COMPONENT Development)
@@ -97,3 +107,4 @@ install(FILES "${cps_generated_doc}/consolewindow.1.gz"
   DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Program)
 install(FILES ${cps_doc_files}
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/consolewindow" COMPONENT Program)
+cps_install_lintian_overrides(consolewindow Program)

@@ -40,9 +40,9 @@ endforeach()
 foreach(file IN ITEMS
     usr/include/ConsoleProcess/process/ConsoleProcess.h
     usr/include/ConsoleProcess/process/Version.h
-    usr/lib/libconsoleprocess.a
-    usr/lib/cmake/ConsoleProcess/ConsoleProcessConfig.cmake
-    usr/lib/pkgconfig/consoleprocess.pc
+    usr/${INSTALL_LIBDIR}/libconsoleprocess.a
+    usr/${INSTALL_LIBDIR}/cmake/ConsoleProcess/ConsoleProcessConfig.cmake
+    usr/${INSTALL_LIBDIR}/pkgconfig/consoleprocess.pc
     usr/share/doc/consoleprocess-dev/copyright
     usr/share/doc/consoleprocess-dev/examples/run_command.cpp
     usr/bin/consolewindow
@@ -57,7 +57,8 @@ foreach(file IN ITEMS
 endforeach()
 # Stripped as Debian ships them: the program whole, the static libraries of
 # their debug information.
-foreach(file IN ITEMS usr/lib/libconsoleprocess.a usr/lib/libconsoleprocess_platform.a usr/bin/consolewindow)
+foreach(file IN ITEMS usr/${INSTALL_LIBDIR}/libconsoleprocess.a usr/${INSTALL_LIBDIR}/libconsoleprocess_platform.a
+                      usr/bin/consolewindow)
   check_run(sections objdump -h "${root}/${file}")
   if(sections MATCHES "\\.debug_info")
     message(FATAL_ERROR "/${file} carries debug information")
@@ -91,7 +92,7 @@ check_configure_and_build("${examples}" "${work}/examples"
   "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DCMAKE_PREFIX_PATH=${root}/usr")
 set(command "sh -c 'echo one && echo two >&2 && exit 3'")
 check_program_output("${work}/examples/run_command" "one\ntwo\nexit code 3\n" "${command}")
-check_run(flags "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${root}/usr/lib/pkgconfig"
+check_run(flags "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${root}/usr/${INSTALL_LIBDIR}/pkgconfig"
           "${PKG_CONFIG}" --cflags --libs consoleprocess)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 check_run(output "${CXX_COMPILER}" -std=c++20 -o "${work}/run_command_pkg_config"
@@ -108,6 +109,6 @@ function(check_archive name file)
     endif()
   endforeach()
 endfunction()
-check_archive("consoleprocess-dev-${version}-${PACKAGE_SYSTEM}" lib/cmake/ConsoleProcess/ConsoleProcessConfig.cmake)
+check_archive("consoleprocess-dev-${version}-${PACKAGE_SYSTEM}" ${INSTALL_LIBDIR}/cmake/ConsoleProcess/ConsoleProcessConfig.cmake)
 check_archive("consolewindow-${version}-${PACKAGE_SYSTEM}" bin/consolewindow)
 message(STATUS "the Debian packages and archives hold what they should")
