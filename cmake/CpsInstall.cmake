@@ -9,14 +9,6 @@
 # <prefix>/include/ConsoleProcess on the include path, so users still write
 # #include <process/ConsoleProcess.h>.
 
-# On a multiarch system (Debian's) the libraries and their CMake and
-# pkg-config files go to lib/<triplet>, where the system's own are and where
-# a cross build's pkg-config looks, whatever the prefix: GNUInstallDirs
-# picks that folder for the prefix /usr only, and the packages are made
-# from a build configured for another.
-if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
-  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (lib)")
-endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

@@ -22,7 +22,7 @@ foreach(deb IN ITEMS "${dev}" "${window}")
     message(FATAL_ERROR "no package ${deb}")
   endif()
   # lintian exits non-zero for errors only.
-  execute_process(COMMAND lintian --no-tag-display-limit "${deb}"
+  execute_process(COMMAND lintian --tag-display-limit 0 "${deb}"
     RESULT_VARIABLE status OUTPUT_VARIABLE tags ERROR_VARIABLE errors)
   string(REGEX MATCHALL "(^|\n)E: [^\n]*" failures "${tags}")
   if(NOT status STREQUAL "0" OR failures)
