@@ -352,6 +352,12 @@ TTerminalParser::TStep TTerminalParser::Step(unsigned char B, TTerminalPerformer
         }
         return TStep::Next;
     }
+    if (B >= 0x80 && FState != TState::Ground && !IsString()) {
+        // No part of an escape or control sequence: it is abandoned, and
+        // the byte is text again.
+        Enter(TState::Ground);
+        return TStep::ReadAgain;
+    }
     switch (FState) {
     case TState::Ground: return StepGround(B, Performer);
     case TState::Escape:
@@ -381,10 +387,6 @@ TTerminalParser::TStep TTerminalParser::StepEscape(unsigned char B, TTerminalPer
 {
     if (B < 0x20)
         return Performer.Execute(B) ? TStep::Next : TStep::Stop;
-    if (B >= 0x80) {
-        Enter(TState::Ground);
-        return TStep::ReadAgain;
-    }
     if (!Count())
         FIgnore = true;
     if (IsIntermediate(B)) {
@@ -439,10 +441,6 @@ TTerminalParser::TStep TTerminalParser::StepCsi(unsigned char B, TTerminalPerfor
 {
     if (B < 0x20)
         return Performer.Execute(B) ? TStep::Next : TStep::Stop;
-    if (B >= 0x80) {
-        Enter(TState::Ground);
-        return TStep::ReadAgain;
-    }
     if (!Count())
         FState = TState::CsiIgnore;
     if (FState == TState::CsiIgnore) {
@@ -463,10 +461,6 @@ TTerminalParser::TStep TTerminalParser::StepDcsHeader(unsigned char B, TTerminal
 {
     if (B < 0x20)
         return TStep::Next;
-    if (B >= 0x80) {
-        Enter(TState::Ground);
-        return TStep::ReadAgain;
-    }
     if (!Count()) {
         FState = TState::DcsIgnore;
         return TStep::Next;
