@@ -11,11 +11,13 @@
 
 #include "ScreenCells.h"
 #include "ScreenKeys.h"
+#include "WindowTitle.h"
 
 using namespace cps;
 
 TForm1* Form1 = nullptr;
 
+const String TForm1::SWindowTitle = u"Form1";
 const String TForm1::SNotSentEnded = u"command not sent: the interpreter has ended";
 const String TForm1::SNotSentQueueFull = u"command not sent: input queue full";
 const String TForm1::SInterpreterEnded = u"the interpreter has ended with exit code ";
@@ -70,7 +72,7 @@ TForm1::TForm1(TComponent* AOwner)
       TerminalView1(new TTerminalView(this))
 {
     Name = u"Form1";
-    SetCaption(u"Form1");
+    SetCaption(SWindowTitle);
     SetColor(clBtnFace);
     Font().SetName(u"Tahoma");
     Font().SetHeight(-11);
@@ -129,6 +131,8 @@ TForm1::TForm1(TComponent* AOwner)
     ConsoleProcess1->OnTerminate = [this](TObject* Sender, Cardinal ExitCode) {
         ConsoleProcess1Terminate(Sender, ExitCode);
     };
+    ConsoleProcess1->SetOnTitle([this](TObject* Sender, const String& Title) { ConsoleProcess1Title(Sender, Title); });
+    ConsoleProcess1->SetOnBell([this](TObject* Sender) { ConsoleProcess1Bell(Sender); });
     ConsoleProcess1->SetOnClear([this](TObject* Sender) { ConsoleProcess1Clear(Sender); });
     ConsoleProcess1->SetOnRead([this](TObject* Sender, const String& S, bool StartsOnNewLine) {
         ConsoleProcess1Read(Sender, S, StartsOnNewLine);
@@ -176,6 +180,8 @@ void TForm1::FormShow(TObject*)
     FollowSize();
     ConsoleProcess1->StartupInfo().SetShowWindow(swHide);
     ConsoleProcess1->StartupInfo().SetDefaultWindowState(false);
+    // A title the last interpreter's programs set is none of the new one's.
+    SetCaption(SWindowTitle);
     ConsoleProcess1->Run();
 }
 
@@ -624,10 +630,28 @@ void TForm1::FlushScreenInput()
     }
 }
 
+void TForm1::ConsoleProcess1Title(TObject*, const String& Title)
+{
+    const String Clean = CleanWindowTitle(Title);
+    const String& Caption = Clean.empty() ? SWindowTitle : Clean;
+    if (Caption != this->Caption())
+        SetCaption(Caption);
+}
+
+void TForm1::ConsoleProcess1Bell(TObject*)
+{
+    if (!FBellLimit.Admit(TBellLimit::TClock::now()))
+        return;
+    Beep();
+    ++FBellsRung;
+}
+
 void TForm1::ConsoleProcess1Terminate(TObject*, Cardinal ExitCode)
 {
     const std::string Code = std::to_string(ExitCode);
     AddNotice(SInterpreterEnded + String(Code.begin(), Code.end()));
+    // The programs that set the title have gone with it.
+    SetCaption(SWindowTitle);
 }
 
 void TForm1::AddNotice(const String& Text)

@@ -14,6 +14,8 @@
 #include <platform/gui/TerminalView.h>
 #include <process/ConsoleProcess.h>
 
+#include "BellLimit.h"
+
 class TForm1 : public cps::TForm {
 public:
     explicit TForm1(cps::TComponent* AOwner);
@@ -44,7 +46,17 @@ public:
     void ConsoleProcess1ScreenEnd(cps::TObject* Sender);
     void TerminalView1Key(cps::TObject* Sender, cps::Word Key, cps::TShiftState Shift, const cps::String& Text);
     void TerminalView1Paste(cps::TObject* Sender, const cps::String& Text);
+    // The program on the terminal set the window's title (terminal mode): the
+    // caption shows it, cleaned; an empty one gives the window's own back.
+    void ConsoleProcess1Title(cps::TObject* Sender, const cps::String& Title);
+    // The program rang the bell (terminal mode): the system's bell rings, at
+    // most once per TBellLimit::kInterval.
+    void ConsoleProcess1Bell(cps::TObject* Sender);
+    // The bells rung for the programs so far (not those dropped in a flood).
+    cps::Cardinal BellsRung() const { return FBellsRung; }
 
+    // The window's own title, shown while no program has set one.
+    static const cps::String SWindowTitle;
     // The short lines that say a command was not sent.
     static const cps::String SNotSentEnded;
     static const cps::String SNotSentQueueFull;
@@ -109,6 +121,8 @@ private:
     void SendToScreen(const std::string& Bytes);
     void FlushScreenInput();
     std::string FScreenInput;
+    TBellLimit FBellLimit;
+    cps::Cardinal FBellsRung = 0;
     // The edit's selection (start, length) when the screen took its place.
     std::pair<cps::Integer, cps::Integer> FEditSelection;
 
