@@ -260,7 +260,7 @@ void TConsoleProcess::Run()
     try {
         if (Redirect) {
             auto Thread = std::make_unique<TConsoleThread>(FProcessInfo.hProcess, TOwnedHandle(Local.ExtractWrite()),
-                                                           Terminal, !OnTerminal);
+                                                           Terminal, !OnTerminal, NotifyHandle());
             TConsoleThread& Input = *Thread;
             StartWatchThread(std::move(Thread));
             FInputThread = &Input;
@@ -299,6 +299,13 @@ void TConsoleProcess::NotifyWndProc(TMessage& Msg)
             break;
         case CPS_THREAD_FINISHED:
             WorkerFinished(Msg.LParam);
+            break;
+        case CPS_INPUT_WRITTEN:
+            // From the current run's thread only: an abandoned one's input
+            // is nobody's.
+            if (FInputThread != nullptr && Msg.WParam == reinterpret_cast<std::uintptr_t>(FInputThread) &&
+                OnInputWritten)
+                OnInputWritten(this);
             break;
         default:
             DefaultWindowProc(FHandle, Msg);

@@ -7,6 +7,7 @@
 
 #include <platform/Errors.h>
 #include <platform/Handles.h>
+#include <platform/Messages.h>
 #include <platform/Process.h>
 
 namespace cps {
@@ -19,10 +20,10 @@ bool PipeBroken(Cardinal Error) { return Error == kErrorNoData || Error == kErro
 }  // namespace
 
 TConsoleThread::TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                               std::shared_ptr<TPseudoTerminal> ATerminal, bool DirectWrites)
+                               std::shared_ptr<TPseudoTerminal> ATerminal, bool DirectWrites, THandle ARoomWindow)
     : TWaitForProcessThread(ProcessHandle, this), FWriteHandle(std::move(AWriteHandle)),
       FWriteEvent(os::CreateManualResetEvent()), FOutputBuffer(ATerminal ? kTerminalQueueSize : CPS_BUFFER_SIZE),
-      FTerminal(std::move(ATerminal))
+      FRoomWindow(ARoomWindow), FTerminal(std::move(ATerminal))
 {
     if (!FWriteEvent)
         RaiseLastOSError(u"CreateEvent");
@@ -36,8 +37,13 @@ bool TConsoleThread::Write(const AnsiString& S)
     std::lock_guard Lock(FWriteLock);
     if (!FWriteHandle || FCloseRequested)
         return false;
-    if (S.size() > FOutputBuffer.size() - FOutputBufferEnd)
+    if (S.size() > FOutputBuffer.size() - FOutputBufferEnd) {
+        // The writer is told once the queue has gone to the child, so that it
+        // goes on without polling; a write larger than the whole queue never
+        // fits, and an empty queue has nothing to wait for.
+        FRoomWanted = FRoomWanted || FOutputBufferEnd > 0;
         return false;
+    }
     const char* Rest = S.data();
     auto RestSize = static_cast<Cardinal>(S.size());
     // Only while nothing is queued or being written: the bytes keep their
@@ -76,10 +82,13 @@ bool TConsoleThread::CloseWrite()
     return true;
 }
 
-bool TConsoleThread::FinishFlush()
+bool TConsoleThread::FinishFlush(bool& RoomMade)
 {
-    if (FOutputBufferEnd == 0)
+    if (FOutputBufferEnd == 0) {
         os::ResetEvent(FWriteEvent.Get());
+        RoomMade = FRoomWanted && FWriteHandle;
+        FRoomWanted = false;
+    }
     return static_cast<bool>(FWriteHandle);
 }
 
@@ -92,6 +101,16 @@ Cardinal TConsoleThread::RetryDelay() const
 
 bool TConsoleThread::FlushOutput()
 {
+    bool RoomMade = false;
+    const bool Open = FlushOnce(RoomMade);
+    // The poster never waits; a window that is gone is nobody's loss.
+    if (RoomMade && FRoomWindow != 0)
+        os::PostWindowMessage(FRoomWindow, CPS_INPUT_WRITTEN, reinterpret_cast<std::uintptr_t>(this), 0);
+    return Open;
+}
+
+bool TConsoleThread::FlushOnce(bool& RoomMade)
+{
     // The bytes are copied out and written without the lock, so that Write
     // and CloseWrite never wait for a child that does not read. They stay in
     // the queue until written: Write only appends behind them. A longer
@@ -103,7 +122,7 @@ bool TConsoleThread::FlushOutput()
         std::lock_guard Lock(FWriteLock);
         if (!FWriteHandle || FOutputBufferEnd == 0) {
             FFailedWrites = 0;
-            return FinishFlush();
+            return FinishFlush(RoomMade);
         }
         Handle = FWriteHandle.Get();
         Count = std::min(FOutputBufferEnd, CPS_BUFFER_SIZE);
@@ -136,7 +155,7 @@ bool TConsoleThread::FlushOutput()
     }
     if (!FWriteHandle)
         FFailedWrites = 0;
-    return FinishFlush();
+    return FinishFlush(RoomMade);
 }
 
 void TConsoleThread::Execute()

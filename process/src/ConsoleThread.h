@@ -34,9 +34,12 @@ public:
     // kTerminalQueueSize bytes, a pipe's CPS_BUFFER_SIZE. DirectWrites: Write
     // puts the bytes in the pipe itself while nothing waits in the queue,
     // where the system offers a pipe write that never waits
-    // (os::AllowWritesWithoutWaiting).
+    // (os::AllowWritesWithoutWaiting). ARoomWindow: the window that gets
+    // CPS_INPUT_WRITTEN (WPARAM this thread) each time the queue has been
+    // written whole after a Write that found no room in it; none: no window.
     TConsoleThread(THandle ProcessHandle, TOwnedHandle AWriteHandle,
-                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, bool DirectWrites = false);
+                   std::shared_ptr<TPseudoTerminal> ATerminal = nullptr, bool DirectWrites = false,
+                   THandle ARoomWindow = 0);
 
     // Queues S for the child, all or nothing; true when queued (an empty S:
     // always true). False when the write end is closed or S does not fit in
@@ -69,8 +72,11 @@ private:
     Cardinal FOutputBufferEnd = 0;
 
     // Under FWriteLock: resets the write event when the queue is empty;
-    // returns whether the write end is still open.
-    bool FinishFlush();
+    // returns whether the write end is still open. RoomMade: set when the
+    // queue has just emptied after a refused Write (the caller posts
+    // CPS_INPUT_WRITTEN once it has let go of the lock).
+    bool FinishFlush(bool& RoomMade);
+    bool FlushOnce(bool& RoomMade);
 
     // Closing FWriteHandle while another thread writes to it would let the
     // handle value be reused under that write, so a pipe write in progress
@@ -79,6 +85,8 @@ private:
     bool FWriting = false;
     bool FCloseRequested = false;
     bool FDirectWrites = false;  // the write end takes writes that never wait
+    bool FRoomWanted = false;    // a Write found no room since the queue last emptied
+    THandle FRoomWindow = 0;
     Cardinal FFailedWrites = 0;  // console thread only
     std::shared_ptr<TPseudoTerminal> FTerminal;
 };

@@ -343,3 +343,33 @@ TEST_F(ConsoleProcessTest, RaisingReadHandlerReachesTheExceptionHandlerAndTheRun
     EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     EXPECT_EQ(Process->State(), psReady);
 }
+
+TEST_F(ConsoleProcessTest, AWriteRefusedForAFullQueueIsFollowedByOnInputWrittenAndNothingIsLost)
+{
+    std::size_t Echoed = 0;
+    Process->SetOnRawRead([&Echoed](TObject*, const String& S) { Echoed += S.size(); });
+    int Written = 0;
+    Process->OnInputWritten = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Process.get());
+        ++Written;
+    };
+    Process->SetConsoleOptions({coOwnerData, coRedirect});
+    RunChild({u"echo"});
+    // The child echoes what it reads; while nobody takes its output, its
+    // output fills, then its input, and then the queue refuses.
+    const AnsiString Piece(CPS_BUFFER_SIZE / 2, 'x');
+    std::size_t Sent = 0;
+    while (Process->Write(Piece)) {
+        Sent += Piece.size();
+        ASSERT_LT(Sent, std::size_t{64} << 20) << "the queue never refused";
+    }
+    ASSERT_TRUE(WaitUntil("OnInputWritten", [&] { return Written > 0; }));
+    // The queue has gone whole: a write of its size goes in at once.
+    ASSERT_TRUE(Process->Write(AnsiString(CPS_BUFFER_SIZE, 'y')));
+    Sent += CPS_BUFFER_SIZE;
+    ASSERT_TRUE(WaitUntil("every byte echoed", [&] { return Echoed >= Sent; }));
+    EXPECT_EQ(Echoed, Sent);
+    EXPECT_EQ(Written, 1) << "once for the one refusal, not for the writes that fitted";
+    ASSERT_TRUE(Process->EndOfInput());
+    ASSERT_TRUE(WaitForTerminate());
+}

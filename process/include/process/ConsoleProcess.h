@@ -129,6 +129,11 @@ public:
     /// it unless the program set one), the code passed is 0 and
     /// ExitCodeKnown() is false.
     TCPSTerminateEvent OnTerminate;
+    /// Raised once the input queue has been written to the child whole after
+    /// a Write that found no room in it (the child has read enough of its
+    /// input for the queue to go): a writer with more to send goes on then.
+    /// Not raised once the input is closed or the child has ended.
+    TNotifyEvent OnInputWritten;
     /// The exit code of the last watched child, as OnTerminate passes it, set
     /// as soon as the child has ended (its output may still be being read).
     Cardinal ExitCode() const { return FExitCode; }

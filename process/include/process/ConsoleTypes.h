@@ -24,8 +24,11 @@ using TCPSBuffer = std::array<char, CPS_BUFFER_SIZE>;
 /// CPS_READ_AVAILABLE: bytes wait in a read thread; WPARAM = the TReader.
 /// CPS_THREAD_FINISHED: a worker of a run ended; LPARAM = the run's tag (only
 /// the run posts it, through the worker's TRunToken).
+/// CPS_INPUT_WRITTEN: the input queue, which refused a write, has been
+/// written to the child; WPARAM = the console thread.
 constexpr Cardinal CPS_READ_AVAILABLE = kUserMessage + 1;   ///< 1025
 constexpr Cardinal CPS_THREAD_FINISHED = kUserMessage + 2;  ///< 1026
+constexpr Cardinal CPS_INPUT_WRITTEN = kUserMessage + 3;    ///< 1027
 ///@}
 
 /// S begins a new line when StartsOnNewLine is true; otherwise it replaces the
