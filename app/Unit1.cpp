@@ -128,6 +128,7 @@ TForm1::TForm1(TComponent* AOwner)
         ConsoleProcess1ScreenChange(Sender, FirstRow, RowCount);
     });
     ConsoleProcess1->SetOnScreenEnd([this](TObject* Sender) { ConsoleProcess1ScreenEnd(Sender); });
+    ConsoleProcess1->OnInputWritten = [this](TObject* Sender) { ConsoleProcess1InputWritten(Sender); };
     ConsoleProcess1->OnTerminate = [this](TObject* Sender, Cardinal ExitCode) {
         ConsoleProcess1Terminate(Sender, ExitCode);
     };
@@ -187,9 +188,20 @@ void TForm1::FormShow(TObject*)
 
 void TForm1::FormResize(TObject*)
 {
-    // The screen takes the text area's place, whose size the terminal's follows.
-    TerminalView1->SetBounds(Memo1->Left(), Memo1->Top(), Memo1->Width(), Memo1->Height());
+    PlaceScreen();
     FollowSize();
+}
+
+void TForm1::PlaceScreen()
+{
+    // A full-screen program gets the whole window, none of it left in the
+    // form's grey; its grid starts where the text area's text does, so that
+    // nothing moves sideways when it comes or goes. The terminal keeps the
+    // text area's size: a program would be told of a resize as it starts
+    // and again as it leaves, which some take badly (nano stops drawing).
+    TerminalView1->SetBounds(0, 0, Width(), Height());
+    const TPoint Text = Memo1->TextOrigin();
+    TerminalView1->SetPadding({Memo1->Left() + Text.X, Text.Y});
 }
 
 void TForm1::FollowSize()
@@ -548,7 +560,7 @@ void TForm1::ConsoleProcess1ScreenStart(TObject*)
 {
     TerminalView1->Font().Assign(Memo1->Font());
     TerminalView1->SetColor(Memo1->Color());
-    TerminalView1->SetBounds(Memo1->Left(), Memo1->Top(), Memo1->Width(), Memo1->Height());
+    PlaceScreen();
     FScreenInput.clear();
     ShowScreen(0, ConsoleProcess1->Screen() != nullptr ? ConsoleProcess1->Screen()->Rows() : 0);
     // The edit and the text area keep their text and scroll position while
@@ -564,7 +576,6 @@ void TForm1::ConsoleProcess1ScreenStart(TObject*)
 void TForm1::ConsoleProcess1ScreenChange(TObject*, Cardinal FirstRow, Cardinal RowCount)
 {
     ShowScreen(FirstRow, RowCount);
-    FlushScreenInput();
 }
 
 void TForm1::ConsoleProcess1ScreenEnd(TObject*)
@@ -618,10 +629,16 @@ void TForm1::SendToScreen(const std::string& Bytes)
     FlushScreenInput();
 }
 
+void TForm1::ConsoleProcess1InputWritten(TObject*)
+{
+    FlushScreenInput();
+}
+
 void TForm1::FlushScreenInput()
 {
     // The input queue takes a write whole or not at all: a long paste goes
-    // in pieces, and what does not fit now waits for the program to read.
+    // in pieces, and what does not fit now waits until the program has read
+    // what the queue held (OnInputWritten), however little it shows.
     while (!FScreenInput.empty()) {
         const std::size_t Piece = std::min<std::size_t>(FScreenInput.size(), CPS_BUFFER_SIZE / 2);
         if (!ConsoleProcess1->Write(FScreenInput.substr(0, Piece)))

@@ -97,6 +97,9 @@ private:
     void FollowEcho();
     // The terminal's size: the text area's, in characters of its font.
     void FollowSize();
+    // The screen view over the whole client area, its grid aligned with the
+    // text area's text.
+    void PlaceScreen();
     // A line of the window's own below the interpreter's output.
     void AddNotice(const cps::String& Text);
     // Shows the interpreter's line as it is now, with what the window put
@@ -117,9 +120,10 @@ private:
     // component has them now.
     void ShowScreen(cps::Cardinal First, cps::Cardinal Count);
     // Bytes for the program on the screen; kept, in order, while the input
-    // queue is full, and sent with the next ones or the next output.
+    // queue is full, and sent as soon as it has been written to the program.
     void SendToScreen(const std::string& Bytes);
     void FlushScreenInput();
+    void ConsoleProcess1InputWritten(cps::TObject* Sender);
     std::string FScreenInput;
     TBellLimit FBellLimit;
     cps::Cardinal FBellsRung = 0;

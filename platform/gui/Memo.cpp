@@ -133,6 +133,8 @@ void TMemo::CopyToClipboard() { NativeMemo().CopyToClipboard(); }
 
 TTextCells TMemo::VisibleCells() const { return NativeMemo().VisibleCells(); }
 
+TPoint TMemo::TextOrigin() const { return NativeMemo().TextOrigin(); }
+
 std::unique_ptr<gui::TNativeControl> TMemo::CreateNative(gui::TNativeControl* ParentNative)
 {
     if (ParentNative == nullptr)

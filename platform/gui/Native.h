@@ -69,6 +69,8 @@ public:
     virtual bool EndInView() const = 0;
     virtual void CopyToClipboard() = 0;
     virtual TTextCells VisibleCells() const = 0;
+    // In design pixels, from the control's top left corner.
+    virtual TPoint TextOrigin() const = 0;
     virtual void SetScrollBars(TScrollStyle ScrollBars) = 0;
     virtual void SetWordWrap(bool WordWrap) = 0;
     virtual void SetReadOnly(bool ReadOnly) = 0;

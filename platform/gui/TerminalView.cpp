@@ -72,6 +72,15 @@ TTextCells TTerminalView::CellSize() const
     return NativeView() != nullptr ? NativeView()->CellSize() : TTextCells{};
 }
 
+void TTerminalView::SetPadding(TPoint Value)
+{
+    Value = {std::max(Value.X, 0), std::max(Value.Y, 0)};
+    if (Value == FPadding)
+        return;
+    FPadding = Value;
+    RowsChanged(0, Rows());
+}
+
 TColor TTerminalView::CellForeground(const TViewCell& Cell) const
 {
     return Cell.Foreground == clViewDefault ? Font().Color() : Cell.Foreground;

@@ -33,6 +33,7 @@ public:
     void CopyToClipboard() override {}
     // Nothing is visible without a window.
     TTextCells VisibleCells() const override { return {}; }
+    TPoint TextOrigin() const override { return {}; }
     void SetScrollBars(TScrollStyle) override {}
     void SetWordWrap(bool) override {}
     void SetReadOnly(bool) override {}

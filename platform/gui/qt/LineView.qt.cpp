@@ -116,6 +116,11 @@ TTextCells TLineView::VisibleCells() const
     return {ColumnsInView(), RowsInView()};
 }
 
+QPoint TLineView::TextOrigin() const
+{
+    return contentsRect().topLeft() + QPoint(kPadding, kPadding);
+}
+
 void TLineView::UpdateScrollBars()
 {
     // The empty line after a final line break is no row of its own.

@@ -32,6 +32,8 @@ public:
     void CopyToClipboard() const;
     // Whole cells in view: columns of the font's M, rows of its line height.
     TTextCells VisibleCells() const;
+    // Where the first cell starts: inside the frame, past the padding.
+    QPoint TextOrigin() const;
     // The last line is in view (the view follows the end).
     bool EndInView() const;
 

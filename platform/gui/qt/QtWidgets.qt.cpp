@@ -220,6 +220,11 @@ public:
     void SetWantTabs(bool WantTabs) override { FWidget->SetWantTabs(WantTabs); }
     void CopyToClipboard() override { FWidget->CopyToClipboard(); }
     TTextCells VisibleCells() const override { return FWidget->VisibleCells(); }
+    TPoint TextOrigin() const override
+    {
+        const QPoint Origin = FWidget->TextOrigin();
+        return {Origin.x(), Origin.y()};
+    }
 };
 
 }  // namespace

@@ -40,10 +40,15 @@ public:
         return {std::max(Metrics.horizontalAdvance(QLatin1Char('M')), 1), std::max(Metrics.lineSpacing(), 1)};
     }
 
+    QPoint Origin() const { return {FView.Padding().X, FView.Padding().Y}; }
+
     void UpdateRows(Integer First, Integer Count)
     {
+        // The first row takes the padding above it, the last the space below.
         const QSize Size = Cell();
-        update(0, First * Size.height(), width(), Count * Size.height());
+        const int Top = First == 0 ? 0 : Origin().y() + First * Size.height();
+        const int Bottom = First + Count >= FView.Rows() ? height() : Origin().y() + (First + Count) * Size.height();
+        update(0, Top, width(), Bottom - Top);
     }
 
 protected:
@@ -92,9 +97,12 @@ protected:
         const int Ascent = QFontMetrics(font()).ascent();
         const QRect Area = Event->rect();
         Painter.fillRect(Area, ToQColor(FView.Color()));
-        const Integer First = std::max(Area.top() / Size.height(), 0);
-        const Integer Last = std::min(Area.bottom() / Size.height(), FView.Rows() - 1);
-        for (Integer Row = First; Row <= Last; ++Row)
+        Painter.translate(Origin());
+        const int Top = Area.top() - Origin().y();
+        const int Bottom = Area.bottom() - Origin().y();
+        const Integer First = std::max(Top / Size.height(), 0);
+        const Integer Last = std::min(Bottom / Size.height(), FView.Rows() - 1);
+        for (Integer Row = First; Row <= Last && Bottom >= 0; ++Row)
             PaintRow(Painter, Row, Size, Ascent);
     }
 

@@ -17,6 +17,7 @@
 #include <platform/Errors.h>
 
 #include "win32/MemoText.win32.h"
+#include "win32/Scale.win32.h"
 #include "win32/Window.win32.h"
 
 namespace cps::gui {
@@ -168,6 +169,19 @@ public:
         const LONG Height = std::max<LONG>(Metrics.tmHeight, 1);
         return {std::max<Integer>((Area.right - Area.left) / Width, 1),
                 std::max<Integer>((Area.bottom - Area.top) / Height, 1)};
+    }
+
+    TPoint TextOrigin() const override
+    {
+        // The formatting rectangle is in client coordinates; the client area
+        // sits inside the control's border.
+        RECT Area{};
+        CallWindowProcW(FOriginalProc, Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Area));
+        POINT Origin{Area.left, Area.top};
+        ClientToScreen(Handle(), &Origin);
+        RECT Window{};
+        GetWindowRect(Handle(), &Window);
+        return {ToDesign(Origin.x - Window.left), ToDesign(Origin.y - Window.top)};
     }
 
     void Command(WORD Code) override

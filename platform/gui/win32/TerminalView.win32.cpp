@@ -5,6 +5,7 @@
 #include <platform/gui/TerminalView.h>
 
 #include "win32/Keys.win32.h"
+#include "win32/Scale.win32.h"
 #include "win32/Window.win32.h"
 
 namespace cps::gui {
@@ -71,8 +72,11 @@ public:
     String Text() const override { return String(); }
     void RowsChanged(Integer First, Integer Count) override
     {
+        // The first row takes the padding above it, the last the space below.
         const TTextCells Cell = CellSize();
-        RECT Rows{0, First * Cell.Rows, 32767, (First + Count) * Cell.Rows};
+        const POINT At = Origin();
+        RECT Rows{0, First == 0 ? 0 : At.y + First * Cell.Rows, 32767,
+                  First + Count >= FView.Rows() ? 32767 : At.y + (First + Count) * Cell.Rows};
         InvalidateRect(Handle(), &Rows, FALSE);
     }
     TTextCells CellSize() const override
@@ -185,6 +189,9 @@ private:
         }
     }
 
+    // The grid's first cell in the window's pixels.
+    POINT Origin() const { return {ToScreen(FView.Padding().X), ToScreen(FView.Padding().Y)}; }
+
     // Each cell drawn in its own place with its colours; bold, italic and
     // underline by fonts made once per style for the current font.
     void Paint()
@@ -196,8 +203,9 @@ private:
         const HBRUSH Back = CreateSolidBrush(ToColorRef(FView.Color()));
         FillRect(Dc, &Ps.rcPaint, Back);
         DeleteObject(Back);
-        const Integer First = std::max<Integer>(Ps.rcPaint.top / Cell.Rows, 0);
-        const Integer Last = std::min<Integer>(Ps.rcPaint.bottom / Cell.Rows, FView.Rows() - 1);
+        const POINT At = Origin();
+        const Integer First = std::max<Integer>((Ps.rcPaint.top - At.y) / Cell.Rows, 0);
+        const Integer Last = std::min<Integer>((Ps.rcPaint.bottom - At.y) / Cell.Rows, FView.Rows() - 1);
         const bool Focused = GetFocus() == Handle();
         for (Integer Row = First; Row <= Last; ++Row) {
             const std::vector<TViewCell>& Cells = FView.Row(Row);
@@ -210,7 +218,8 @@ private:
                 SelectObject(Dc, StyledFont(Each.Style));
                 SetTextColor(Dc, ToColorRef(Inverted ? FView.CellBackground(Each) : FView.CellForeground(Each)));
                 SetBkColor(Dc, ToColorRef(Inverted ? FView.CellForeground(Each) : FView.CellBackground(Each)));
-                RECT Box{C * Cell.Columns, Row * Cell.Rows, (C + Each.Width) * Cell.Columns, (Row + 1) * Cell.Rows};
+                RECT Box{At.x + C * Cell.Columns, At.y + Row * Cell.Rows, At.x + (C + Each.Width) * Cell.Columns,
+                         At.y + (Row + 1) * Cell.Rows};
                 ExtTextOutW(Dc, Box.left, Box.top, ETO_OPAQUE | ETO_CLIPPED, &Box,
                             reinterpret_cast<const wchar_t*>(Each.Text.c_str()), static_cast<UINT>(Each.Text.size()),
                             nullptr);

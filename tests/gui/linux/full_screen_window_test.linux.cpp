@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,7 +179,7 @@ TEST_F(FullScreenWindowTest, LessSearchesAndQuitsAndTopQuits)
                Form->TerminalView1->Rows() == static_cast<Integer>(Form->ConsoleProcess1->TerminalRows()) &&
                Form->TerminalView1->Columns() == static_cast<Integer>(Form->ConsoleProcess1->TerminalColumns());
     }));
-    EXPECT_EQ(Form->TerminalView1->BoundsRect(), Form->Memo1->BoundsRect());
+    EXPECT_EQ(Form->TerminalView1->BoundsRect(), (TRect{0, 0, Form->Width(), Form->Height()}));
     ASSERT_TRUE(WaitForScreen("less's longer page", u"30"));
     Keys(u"/");
     Keys(u"444");
@@ -207,6 +208,95 @@ TEST_F(FullScreenWindowTest, APasteIsBracketedWhenTheProgramAsksAndCannotLeaveTh
     PressKey(*Form, vkInsert, {ssShift});
     ASSERT_TRUE(WaitForLines("the lines again"));
     EXPECT_TRUE(Answered(u"got: 033 [ 2 0 0 ~ a \\r b c 033 [ 2 0 1 ~")) << ::testing::PrintToString(Lines());
+}
+
+TEST_F(FullScreenWindowTest, ALargePasteGoesOnAsTheProgramReadsItThoughItShowsNothing)
+{
+    ASSERT_TRUE(Start(kBash));
+    // 20 KiB in lines; a paste sends each line end as CR.
+    std::string Text;
+    for (int Line = 0; Text.size() < 20480; ++Line) {
+        std::string Row = "line " + std::to_string(Line) + " ";
+        Row.resize(63, static_cast<char>('a' + Line % 26));
+        Text += Row + "\n";
+    }
+    Text.resize(20480);
+    std::string Typed = Text;
+    std::replace(Typed.begin(), Typed.end(), '\n', '\r');
+
+    // A program on the alternate screen that takes raw input into a file and
+    // shows nothing meanwhile.
+    const std::filesystem::path Raw = Folder / "raw";
+    Type(u"stty raw -echo; printf '\\033[?1049hreading'; head -c 20480 > " + Utf8ToString(Raw.string()) +
+         u"; stty sane; printf '\\033[?1049l'; echo stored");
+    ASSERT_TRUE(WaitForScreen("the program's screen", u"reading"));
+    SetClipboardText(Utf8ToString(Text));
+    PressKey(*Form, vkInsert, {ssShift});
+    ASSERT_TRUE(WaitForLines("the shell after the whole paste"));
+    EXPECT_EQ(FileText(Raw), Typed);
+
+    // vim, in insert mode, as a person pastes into it.
+    if (!Installed("vim"))
+        GTEST_SKIP() << "vim is not installed";
+    const std::filesystem::path Edited = Folder / "edited.txt";
+    Type(u"vim -u NONE -N " + Utf8ToString(Edited.string()));
+    ASSERT_TRUE(WaitForScreen("vim's screen", u"~"));
+    Keys(u"i");
+    PressKey(*Form, vkInsert, {ssShift});
+    PressKey(*Form, vkEscape);
+    Keys(u":wq");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForLines("the shell after vim"));
+    // The last line end of the paste opens an empty last line.
+    EXPECT_EQ(FileText(Edited), Text + "\n");
+}
+
+TEST_F(FullScreenWindowTest, TheScreenTakesTheWholeWindowWithItsGridWhereTheTextAreasTextStarts)
+{
+    ASSERT_TRUE(Start(kBash));
+    const TTextCells LineCells = {static_cast<Integer>(Form->ConsoleProcess1->TerminalColumns()),
+                                  static_cast<Integer>(Form->ConsoleProcess1->TerminalRows())};
+    ASSERT_EQ(LineCells, Form->Memo1->VisibleCells());
+    // The program's first cell in inverse video, the rest blank, no cursor.
+    Type(u"stty raw -echo; printf '\\033[?1049h\\033[?25l\\033[2J\\033[H\\033[7m \\033[0m'; "
+         u"dd bs=1 count=1 >/dev/null 2>&1; stty sane; printf '\\033[?25h\\033[?1049l'");
+    ASSERT_TRUE(WaitUntil("the first cell", [&] {
+        return OnScreen() && Form->TerminalView1->Row(0)[0].Background != clViewDefault;
+    }));
+    const TPoint Text = Form->Memo1->TextOrigin();
+    EXPECT_EQ(Form->TerminalView1->BoundsRect(), (TRect{0, 0, Form->Width(), Form->Height()}));
+    EXPECT_EQ(Form->TerminalView1->Padding(), (TPoint{Form->Memo1->Left() + Text.X, Text.Y}));
+    // The terminal keeps the text area's size: the program is not told of
+    // a resize as it starts.
+    EXPECT_EQ(Form->TerminalView1->Rows(), LineCells.Rows);
+    EXPECT_EQ(Form->TerminalView1->Columns(), LineCells.Columns);
+    GuiApplication->ProcessMessages();
+
+    // As the window shows it: black to the top edge, the inverted cell at
+    // the padding.
+    QImage Shot;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible() && Window->windowTitle() == QString::fromStdU16String(Form->Caption()))
+            Shot = Window->grab().toImage();
+    ASSERT_FALSE(Shot.isNull());
+    const QColor Black(0, 0, 0);
+    const TTextCells Cell = Form->TerminalView1->CellSize();
+    const TPoint Pad = Form->TerminalView1->Padding();
+    int Grey = 0;
+    for (int Y = 0; Y < Form->Memo1->Top(); ++Y)
+        for (int X = Pad.X + Cell.Columns; X < Shot.width(); ++X)
+            Grey += Shot.pixelColor(X, Y) != Black ? 1 : 0;
+    EXPECT_EQ(Grey, 0) << "pixels of another colour above the text area's top";
+    const auto Lit = [&](int X, int Y) { return Shot.pixelColor(X, Y).lightness() > 128; };
+    EXPECT_FALSE(Lit(Pad.X - 1, Pad.Y + 1));
+    EXPECT_FALSE(Lit(Pad.X + 1, Pad.Y - 1));
+    EXPECT_TRUE(Lit(Pad.X, Pad.Y));
+    EXPECT_TRUE(Lit(Pad.X + Cell.Columns - 1, Pad.Y + Cell.Rows - 1));
+    EXPECT_FALSE(Lit(Pad.X + Cell.Columns, Pad.Y + Cell.Rows));
+
+    Keys(u"q");
+    ASSERT_TRUE(WaitForLines("the lines again"));
+    EXPECT_EQ(Form->Memo1->VisibleCells(), LineCells);
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ protected:
     int PixelsOf(const QImage& Image, Integer Column, Integer Row, QColor Color) const
     {
         const TTextCells Cell = View->CellSize();
+        const TPoint At = View->Padding();
         int Count = 0;
-        for (int Y = Row * Cell.Rows; Y < (Row + 1) * Cell.Rows; ++Y)
-            for (int X = Column * Cell.Columns; X < (Column + 1) * Cell.Columns; ++X)
+        for (int Y = At.Y + Row * Cell.Rows; Y < At.Y + (Row + 1) * Cell.Rows; ++Y)
+            for (int X = At.X + Column * Cell.Columns; X < At.X + (Column + 1) * Cell.Columns; ++X)
                 Count += Image.pixelColor(X, Y) == Color ? 1 : 0;
         return Count;
     }
@@ -121,6 +122,24 @@ TEST_F(TerminalViewPaintTest, BoldTextIsHeavierAndAWideCharacterTakesTwoCells)
     EXPECT_GT(PixelsOf(Image, 1, 0, Qt::white), PixelsOf(Image, 0, 0, Qt::white));
     EXPECT_GT(PixelsOf(Image, 2, 0, Qt::red), 0);
     EXPECT_GT(PixelsOf(Image, 3, 0, Qt::red), 0) << "the second cell has the wide character's background";
+}
+
+TEST_F(TerminalViewPaintTest, ThePaddingIsBlankAndTheGridStartsAfterIt)
+{
+    const TColor Red = 0x0000FF;
+    View->SetRow(0, {Cell(u" ", clViewDefault, Red)});
+    View->SetCursor(9, 2, false);
+    const TTextCells Size = View->CellSize();
+    View->SetPadding({7, 5});
+    EXPECT_EQ(View->Padding(), (TPoint{7, 5}));
+    const QImage Image = Picture();
+    const int Area = Size.Columns * Size.Rows;
+    EXPECT_EQ(PixelsOf(Image, 0, 0, Qt::red), Area) << "the first cell, moved by the padding";
+    EXPECT_EQ(Image.pixelColor(6, 5), QColor(Qt::black)) << "the padding left of it";
+    EXPECT_EQ(Image.pixelColor(7, 4), QColor(Qt::black)) << "the padding above it";
+    EXPECT_EQ(Image.pixelColor(7 + Size.Columns, 5), QColor(Qt::black));
+    View->SetPadding({-3, -1});
+    EXPECT_EQ(View->Padding(), (TPoint{0, 0}));
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ using TAnchors = TSet<TAnchorKind>;
 /// with the parent.
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+/// A point, or a distance along both axes, in pixels.
+struct TPoint {
+    Integer X = 0;  ///< across
+    Integer Y = 0;  ///< down
+    bool operator==(const TPoint&) const = default;  ///< same coordinates
+};
+
 /// A rectangle in pixels; Right and Bottom lie just outside it.
 struct TRect {
     Integer Left = 0;    ///< the left edge

@@ -218,6 +218,9 @@ public:
     /// The visible text area in characters of the memo's font (a fixed-pitch
     /// one: a variable font is measured by its widest letter, M).
     TTextCells VisibleCells() const;
+    /// Where the text's first cell starts, from the memo's top left corner
+    /// (inside its frame and margin).
+    TPoint TextOrigin() const;
 
 protected:
     std::unique_ptr<gui::TNativeControl> CreateNative(gui::TNativeControl* ParentNative) override;

@@ -81,6 +81,11 @@ public:
     /// The size of one cell in pixels of the screen in the control's font:
     /// Columns its width, Rows its height (1 x 1 before the view has a window).
     TTextCells CellSize() const;
+    /// The blank space left of and above the grid (pixels), in the view's
+    /// colour: the grid's first cell starts at (X, Y). None unless set.
+    TPoint Padding() const { return FPadding; }
+    /// Sets the padding (negative values count as 0).
+    void SetPadding(TPoint Value);
     /// The colour a cell's Foreground stands for.
     TColor CellForeground(const TViewCell& Cell) const;
     /// The colour a cell's Background stands for.
@@ -110,6 +115,7 @@ private:
     Integer FCursorColumn = 0;
     Integer FCursorRow = 0;
     bool FCursorVisible = true;
+    TPoint FPadding;
 };
 
 }  // namespace cps
