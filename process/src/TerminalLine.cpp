@@ -475,6 +475,12 @@ bool TTerminalLine::CsiDispatch(const TTerminalSequence& Sequence)
 
 void TTerminalLine::EraseInLine(Cardinal Mode)
 {
+    // From the line's end on there is nothing to erase: the row is not
+    // loaded as cells for it (a full-screen redraw ends most rows so).
+    if (Mode == 0 && FRow * FWidth + std::min(FColumn, FWidth) >= FLineColumns) {
+        FillToCursor();
+        return;
+    }
     // Cells erased at the line's end are gone; before it they are blanks.
     EditRow([&](TRowCells& Cells, bool Last) {
         const std::size_t From = Mode == 0 ? FColumn : 0;

@@ -105,6 +105,12 @@ const std::vector<TCase> Cases{
     {"erase the line", "abcdef\r\x1b[2Kxy", {"xy"}},
     {"erase the line keeps the column", "abcdef\x1b[3D\x1b[2K", {"   "}},
     {"erase from the start at the end", "abc\x1b[1K", {"   "}},
+    // From the line's end there is nothing to erase, also where the cursor
+    // waits at a full row's edge or stands behind a wide character.
+    {"erase at the end erases nothing", "abc\x1b[Kdef\x1b[0K", {"abcdef"}},
+    {"erase at a full row's edge", "0123456789\x1b[Kab\x1b[K", {"0123456789ab"}, {}, 0, 0, 10},
+    {"erase behind a wide character", "ab\xe4\xb8\xad\x1b[Kc", {"ab\xe4\xb8\xad" "c"}},
+    {"a wrapped row erased from its start, then again", Repeated(15, 'a') + "\x1b[6D\x1b[K\x1b[Kb", {Repeated(10, 'a') + "b"}, {}, 0, 0, 10},
     {"erase with an intermediate is no erase", "abc\r\x1b[1$K", {"abc"}},
     {"erase of an unknown kind", "abc\r\x1b[5K", {"abc"}},
     // The cursor within the line.
