@@ -102,17 +102,7 @@ std::string Encode(const String& S)
                 Code = kReplacement;
             }
         }
-        if (Code < 0x800) {
-            Result.push_back(static_cast<char>(0xC0 | (Code >> 6)));
-        } else if (Code < 0x10000) {
-            Result.push_back(static_cast<char>(0xE0 | (Code >> 12)));
-            Result.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-        } else {
-            Result.push_back(static_cast<char>(0xF0 | (Code >> 18)));
-            Result.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
-            Result.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-        }
-        Result.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+        Append(Result, Code);
     }
     return Result;
 }

@@ -1,5 +1,7 @@
 #include <process/TerminalKeys.h>
 
+#include <platform/Utf8Step.h>
+
 namespace cps {
 
 namespace {
@@ -40,25 +42,6 @@ std::string AltPrefixed(std::string Bytes, TTerminalModifiers Modifiers)
     if (Modifiers.Contains(tmAlt))
         Bytes.insert(Bytes.begin(), kEsc);
     return Bytes;
-}
-
-void AppendUtf8(std::string& Out, char32_t Code)
-{
-    if (Code < 0x80) {
-        Out += static_cast<char>(Code);
-    } else if (Code < 0x800) {
-        Out += static_cast<char>(0xC0 | (Code >> 6));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-        Out += static_cast<char>(0xE0 | (Code >> 12));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (Code >> 18));
-        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    }
 }
 
 // The control character Ctrl makes of an ASCII character, as an X keyboard
@@ -149,7 +132,7 @@ std::string TerminalCharacterBytes(char32_t Character, TTerminalModifiers Modifi
     std::string Result;
     if (Modifiers.Contains(tmAlt))
         Result += kEsc;
-    AppendUtf8(Result, Modifiers.Contains(tmCtrl) ? ControlOf(Character) : Character);
+    utf8::Append(Result, Modifiers.Contains(tmCtrl) ? ControlOf(Character) : Character);
     return Result;
 }
 

@@ -3,28 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <platform/Utf8Step.h>
+
 namespace cps {
 
 namespace {
-
-void AppendUtf8(std::string& Out, char32_t C)
-{
-    if (C < 0x80) {
-        Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-        Out += static_cast<char>(0xC0 | (C >> 6));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-        Out += static_cast<char>(0xE0 | (C >> 12));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (C >> 18));
-        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (C & 0x3F));
-    }
-}
 
 // The DEC special graphics set over ASCII 0x60 to 0x7E.
 constexpr char32_t kLineDrawing[] = {
@@ -62,10 +45,10 @@ std::string TTerminalScreen::CellText(Cardinal Row, Cardinal Column) const
     std::string Text;
     if (Cell.Width == 0)
         return Text;
-    AppendUtf8(Text, Cell.Char);
+    utf8::Append(Text, Cell.Char);
     if (Cell.Marks != 0)
         for (char32_t Mark : FMarks[Cell.Marks - 1])
-            AppendUtf8(Text, Mark);
+            utf8::Append(Text, Mark);
     return Text;
 }
 

@@ -1,12 +1,13 @@
 /// @file
 /// Stepping through UTF-8: the one place the text pipeline (the decoder, the
 /// reader's pieces, the terminal's parser and cells) tells where a character
-/// starts and ends and what it is. An invalid sequence (its maximal valid
+/// starts and ends and what it is, and writes one. An invalid sequence (its maximal valid
 /// prefix, or one stray byte) counts as one character, U+FFFD, as the decoder
 /// shows it; overlong forms, surrogates and values above U+10FFFF are invalid.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace cps::utf8 {
 
@@ -74,6 +75,26 @@ constexpr std::size_t Next(const char* Data, std::size_t Size, char32_t& Code)
     }
     Code = Value;
     return Length;
+}
+
+/// Appends the UTF-8 bytes of Code (a character, U+10FFFF at most) to Out.
+inline void Append(std::string& Out, char32_t Code)
+{
+    if (Code < 0x80) {
+        Out += static_cast<char>(Code);
+        return;
+    }
+    if (Code < 0x800) {
+        Out += static_cast<char>(0xC0 | (Code >> 6));
+    } else if (Code < 0x10000) {
+        Out += static_cast<char>(0xE0 | (Code >> 12));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    } else {
+        Out += static_cast<char>(0xF0 | (Code >> 18));
+        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    }
+    Out += static_cast<char>(0x80 | (Code & 0x3F));
 }
 
 /// The bytes at the end of Data (which starts at a character boundary) that
