@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include <platform/Application.h>
 #include <platform/Handles.h>
@@ -96,6 +97,13 @@ TComponentAbandons::TComponentAbandons(bool Destroy) : FDestroy(Destroy)
     FBaseThreads = testsupport::OwnThreadCount();
 }
 
+void TComponentAbandons::ReportThreads(const char* What) const
+{
+    std::fprintf(stderr, "%s (%s, run %d): %zu threads, %zu before the first run: %s\n", What,
+                 FDestroy ? "destroying the component" : "StopWaiting", FRuns, testsupport::OwnThreadCount(),
+                 FBaseThreads, testsupport::OwnThreadNames().c_str());
+}
+
 bool TComponentAbandons::RunAndAbandon()
 {
     if (!FProcess || FDestroy) {
@@ -105,13 +113,19 @@ bool TComponentAbandons::RunAndAbandon()
         FProcess->SetOnRead([this](TObject*, const String&, bool) { FSeen = true; });
     }
     FSeen = false;
+    ++FRuns;
     try {
         FProcess->Run();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "a flooding run could not start: %s\n", E.what());
+        return false;
     } catch (...) {
         return false;
     }
-    if (!PumpUntil(FSeen))
+    if (!PumpUntil(FSeen)) {
+        ReportThreads("no line of the flood came in time");
         return false;
+    }
     if (FDestroy)
         FProcess.reset();
     else
@@ -125,8 +139,10 @@ bool TComponentAbandons::Abandon()
         return false;
     const auto Until = Clock::now() + kDeadline;
     while (testsupport::OwnThreadCount() > FBaseThreads) {
-        if (Clock::now() >= Until)
+        if (Clock::now() >= Until) {
+            ReportThreads("threads outlived an abandoned run");
             return false;
+        }
         Application->HandleMessage(std::min(Until, Clock::now() + std::chrono::milliseconds(1)));
     }
     return true;

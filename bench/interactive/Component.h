@@ -40,10 +40,13 @@ public:
 
 private:
     bool RunAndAbandon();
+    // Tells, on stderr, what failed with the thread count and the threads.
+    void ReportThreads(const char* What) const;
     std::unique_ptr<cps::TConsoleProcess> FProcess;
     bool FDestroy;
     bool FSeen = false;
     std::size_t FBaseThreads = 0;
+    int FRuns = 0;
 };
 
 // The echoing child run by the component: a line written with Write comes

@@ -14,21 +14,19 @@ void TRWEHandles::Clear()
     SetError(0);
 }
 
-THandle DuplicateLocalHandle(THandle Source, bool CloseSource)
+THandle DuplicateLocalHandle(THandle Source)
 {
     THandle Result = 0;
-    if (!os::DuplicateHandle(Source, Result, !CloseSource, CloseSource))
+    if (!os::DuplicateHandle(Source, Result, true, false))
         RaiseLastOSError(u"DuplicateHandle");
     return Result;
 }
 
 namespace {
 
-// A pipe with both ends inheritable; the end the child does not get is then
-// replaced by a private copy.
-void CreateInheritablePipe(THandle& ReadEnd, THandle& WriteEnd)
+void CreateChildPipe(THandle& ReadEnd, THandle& WriteEnd, bool ChildReads)
 {
-    if (!os::CreatePipe(ReadEnd, WriteEnd, true))
+    if (!os::CreateChildPipe(ReadEnd, WriteEnd, ChildReads))
         RaiseLastOSError(u"CreatePipe");
 }
 
@@ -40,25 +38,25 @@ void CreateStdPipes(TRWEHandles& Local, TRWEHandles& Child, bool SeparateError)
     THandle WriteEnd = 0;
 
     if (Child.Write() == 0) {
-        CreateInheritablePipe(ReadEnd, WriteEnd);
+        CreateChildPipe(ReadEnd, WriteEnd, false);
         Child.SetWrite(WriteEnd);
-        Local.SetRead(DuplicateLocalHandle(ReadEnd, true));
+        Local.SetRead(ReadEnd);
     }
 
     if (Child.Error() == 0) {
         if (SeparateError) {
-            CreateInheritablePipe(ReadEnd, WriteEnd);
+            CreateChildPipe(ReadEnd, WriteEnd, false);
             Child.SetError(WriteEnd);
-            Local.SetError(DuplicateLocalHandle(ReadEnd, true));
+            Local.SetError(ReadEnd);
         } else {
-            Child.SetError(DuplicateLocalHandle(Child.Write(), false));
+            Child.SetError(DuplicateLocalHandle(Child.Write()));
         }
     }
 
     if (Child.Read() == 0) {
-        CreateInheritablePipe(ReadEnd, WriteEnd);
+        CreateChildPipe(ReadEnd, WriteEnd, true);
         Child.SetRead(ReadEnd);
-        Local.SetWrite(DuplicateLocalHandle(WriteEnd, true));
+        Local.SetWrite(WriteEnd);
     }
 }
 

@@ -40,14 +40,13 @@ private:
     std::array<TOwnedHandle, 3> FHandle;
 };
 
-// A copy of Source within this process with the same access. CloseSource true:
-// the copy is private and Source is closed by the call (also when it fails);
-// false: the copy is inheritable and Source stays open. Raises EOSError.
-THandle DuplicateLocalHandle(THandle Source, bool CloseSource);
+// An inheritable copy of Source within this process with the same access;
+// Source stays open. Raises EOSError.
+THandle DuplicateLocalHandle(THandle Source);
 
 // Creates the child's standard output, error and input pipes, in that order,
 // for every slot of Child that is still 0: the child's ends are inheritable,
-// the ends kept in Local are private copies. Without SeparateError, Child's
+// the ends kept in Local are private. Without SeparateError, Child's
 // error handle is an inheritable copy of its output handle and Local's error
 // slot stays 0. Raises EOSError; the handles made until then stay in the two
 // triples, so that destroying them closes everything.

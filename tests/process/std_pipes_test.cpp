@@ -183,21 +183,10 @@ TEST(TRWEHandles, ClearAndDestructionCloseAllThree)
     }
 }
 
-TEST(DuplicateLocalHandle, ClosingTheSourceLeavesOnlyTheCopy)
-{
-    TPipe Pipe;
-    const THandle Copy = DuplicateLocalHandle(Pipe.Read, true);
-    Pipe.Read = Copy;
-    EXPECT_NE(Copy, 0u);
-    EXPECT_TRUE(Delivers(Pipe.Write, Copy, "copy"));
-    ASSERT_TRUE(CloseAndClear(Pipe.Read));
-    EXPECT_TRUE(WithoutReader(Pipe.Write)) << "the source was not closed";
-}
-
 TEST(DuplicateLocalHandle, KeepingTheSourceGivesASecondHandle)
 {
     TPipe Pipe;
-    THandle Copy = DuplicateLocalHandle(Pipe.Read, false);
+    THandle Copy = DuplicateLocalHandle(Pipe.Read);
     EXPECT_NE(Copy, 0u);
     EXPECT_NE(Copy, Pipe.Read);
     EXPECT_TRUE(Delivers(Pipe.Write, Copy, "copy"));
@@ -209,14 +198,12 @@ TEST(DuplicateLocalHandle, KeepingTheSourceGivesASecondHandle)
 
 TEST(DuplicateLocalHandle, RaisesTheOSErrorForABadHandle)
 {
-    for (const bool CloseSource : {false, true}) {
-        try {
-            DuplicateLocalHandle(kBogusHandle, CloseSource);
-            ADD_FAILURE() << "no error raised, CloseSource " << CloseSource;
-        } catch (const EOSError& E) {
-            EXPECT_NE(E.ErrorCode(), 0u);
-            EXPECT_NE(E.Message().find(u"DuplicateHandle"), String::npos);
-        }
+    try {
+        DuplicateLocalHandle(kBogusHandle);
+        ADD_FAILURE() << "no error raised";
+    } catch (const EOSError& E) {
+        EXPECT_NE(E.ErrorCode(), 0u);
+        EXPECT_NE(E.Message().find(u"DuplicateHandle"), String::npos);
     }
 }
 
@@ -304,7 +291,7 @@ TEST_P(TStdPipesPrefilled, LeavesFilledSlotsAloneAndMakesNoLocalEndForThem)
     TRWEHandles Child;
     THandle Prefilled[3] = {Case.Read ? Given.Read : 0, Case.Write ? Given.Write : 0, 0};
     if (Case.Error)
-        Prefilled[2] = DuplicateLocalHandle(Given.Write, false);
+        Prefilled[2] = DuplicateLocalHandle(Given.Write);
     Child.SetRead(Prefilled[0]);
     Child.SetWrite(Prefilled[1]);
     Child.SetError(Prefilled[2]);

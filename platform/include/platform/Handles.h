@@ -36,6 +36,12 @@ bool CloseHandle(THandle Handle);
 /// On Linux every descriptor stays close-on-exec whatever Inheritable says: the
 /// process starter places the child's standard handles itself (dup2).
 bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable);
+/// An anonymous pipe between this process and a child it is about to start:
+/// only the child's end (the read end when ChildReads) is inheritable, the
+/// other stays private. False with the last error set on failure. On Linux
+/// this is CreatePipe: both ends are close-on-exec, and the process starter
+/// places the child's end itself.
+bool CreateChildPipe(THandle& ReadEnd, THandle& WriteEnd, bool ChildReads);
 /// Asks the system for room for Size bytes in the pipe of ReadEnd, so that a
 /// writer faster than its reader runs ahead instead of waiting for each read.
 /// Best effort: a pipe that cannot grow (beyond the system's limits, or where

@@ -114,6 +114,11 @@ bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool)
     return true;
 }
 
+bool CreateChildPipe(THandle& ReadEnd, THandle& WriteEnd, bool)
+{
+    return CreatePipe(ReadEnd, WriteEnd, false);
+}
+
 void EnlargePipeBuffer(THandle ReadEnd, Cardinal Size)
 {
     // Refused beyond fs.pipe-max-size for an unprivileged process, and once

@@ -27,6 +27,25 @@ bool CreatePipe(THandle& ReadEnd, THandle& WriteEnd, bool Inheritable)
     return true;
 }
 
+bool CreateChildPipe(THandle& ReadEnd, THandle& WriteEnd, bool ChildReads)
+{
+    THandle Read = 0;
+    THandle Write = 0;
+    if (!CreatePipe(Read, Write, false))
+        return false;
+    if (!::SetHandleInformation(win32::ToHandle(ChildReads ? Read : Write), HANDLE_FLAG_INHERIT,
+                                HANDLE_FLAG_INHERIT)) {
+        const DWORD Error = ::GetLastError();
+        ::CloseHandle(win32::ToHandle(Read));
+        ::CloseHandle(win32::ToHandle(Write));
+        ::SetLastError(Error);
+        return false;
+    }
+    ReadEnd = Read;
+    WriteEnd = Write;
+    return true;
+}
+
 void EnlargePipeBuffer(THandle, Cardinal)
 {
     // An anonymous pipe's buffer is fixed when it is made.

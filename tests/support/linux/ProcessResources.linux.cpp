@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 
+#include <fstream>
+#include <string>
+
 namespace testsupport {
 
 namespace {
@@ -22,6 +25,23 @@ std::size_t CountEntries(const char* Folder, bool WithoutOwn)
 }  // namespace
 
 std::size_t OwnThreadCount() { return CountEntries("/proc/self/task", false); }
+
+std::string OwnThreadNames()
+{
+    std::string Names;
+    DIR* Dir = opendir("/proc/self/task");
+    if (!Dir)
+        return Names;
+    while (const dirent* Entry = readdir(Dir)) {
+        if (Entry->d_name[0] == '.')
+            continue;
+        std::string Name;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + Entry->d_name + "/comm"), Name);
+        Names += (Names.empty() ? "" : ", ") + std::string(Entry->d_name) + " " + Name;
+    }
+    closedir(Dir);
+    return Names;
+}
 
 std::size_t OwnHandleCount() { return CountEntries("/proc/self/fd", true); }
 

@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include <cstdint>
+#include <string>
 
 namespace testsupport {
 
@@ -50,6 +51,45 @@ std::size_t OwnThreadCount()
         Count += Entry.th32OwnerProcessID == GetCurrentProcessId();
     CloseHandle(Snapshot);
     return Count;
+}
+
+std::string OwnThreadNames()
+{
+    // GetThreadDescription came with Windows 10 1607; without it the ids alone.
+    using TGetThreadDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const HMODULE Kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto Describe = Kernel ? reinterpret_cast<TGetThreadDescription>(reinterpret_cast<void*>(
+                                       GetProcAddress(Kernel, "GetThreadDescription")))
+                                 : nullptr;
+    std::string Names;
+    const HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (Snapshot == INVALID_HANDLE_VALUE)
+        return Names;
+    THREADENTRY32 Entry{};
+    Entry.dwSize = sizeof Entry;
+    for (BOOL More = Thread32First(Snapshot, &Entry); More; More = Thread32Next(Snapshot, &Entry)) {
+        if (Entry.th32OwnerProcessID != GetCurrentProcessId())
+            continue;
+        std::string Name;
+        const HANDLE Thread = Describe ? OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, Entry.th32ThreadID)
+                                       : nullptr;
+        if (Thread) {
+            PWSTR Text = nullptr;
+            if (SUCCEEDED(Describe(Thread, &Text)) && Text) {
+                const int Size = WideCharToMultiByte(CP_UTF8, 0, Text, -1, nullptr, 0, nullptr, nullptr);
+                if (Size > 1) {
+                    Name.resize(static_cast<std::size_t>(Size));
+                    WideCharToMultiByte(CP_UTF8, 0, Text, -1, Name.data(), Size, nullptr, nullptr);
+                    Name.resize(static_cast<std::size_t>(Size - 1));
+                }
+                LocalFree(Text);
+            }
+            CloseHandle(Thread);
+        }
+        Names += (Names.empty() ? "" : ", ") + std::to_string(Entry.th32ThreadID) + " " + Name;
+    }
+    CloseHandle(Snapshot);
+    return Names;
 }
 
 std::size_t OwnHandleCount()
