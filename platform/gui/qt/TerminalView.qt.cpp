@@ -34,10 +34,14 @@ public:
         setAttribute(Qt::WA_InputMethodEnabled, false);
     }
 
+    // A cell is the font's advance rounded down: the program's columns,
+    // counted in the text area's cells of the same font, then fit in the
+    // same width.
     QSize Cell() const
     {
         const QFontMetrics Metrics(font());
-        return {std::max(Metrics.horizontalAdvance(QLatin1Char('M')), 1), std::max(Metrics.lineSpacing(), 1)};
+        const auto Width = static_cast<int>(QFontMetricsF(font()).horizontalAdvance(QLatin1Char('M')));
+        return {std::max(Width, 1), std::max(Metrics.lineSpacing(), 1)};
     }
 
     QPoint Origin() const { return {FView.Padding().X, FView.Padding().Y}; }
@@ -120,6 +124,12 @@ private:
             Font.setBold(Style.Contains(csBold));
             Font.setItalic(Style.Contains(csItalic));
             Font.setUnderline(Style.Contains(csUnderline));
+            // A run is drawn with the font's own advance, which has a
+            // fraction the whole-pixel cell has not: spaced to the cell, each
+            // character of a long run stays in its column.
+            const qreal Advance = QFontMetricsF(Font).horizontalAdvance(QLatin1Char('M'));
+            if (Advance > 0)
+                Font.setLetterSpacing(QFont::AbsoluteSpacing, Cell().width() - Advance);
             FMade[Index] = true;
         }
         return FFonts[Index];

@@ -282,6 +282,8 @@ TEST_F(FullScreenWindowTest, TheScreenTakesTheWholeWindowWithItsGridWhereTheText
     const QColor Black(0, 0, 0);
     const TTextCells Cell = Form->TerminalView1->CellSize();
     const TPoint Pad = Form->TerminalView1->Padding();
+    // The program's columns, as many as the text area's, fit in the window.
+    EXPECT_LE(Pad.X + Form->TerminalView1->Columns() * Cell.Columns, Form->Width());
     int Grey = 0;
     for (int Y = 0; Y < Form->Memo1->Top(); ++Y)
         for (int X = Pad.X + Cell.Columns; X < Shot.width(); ++X)

@@ -142,4 +142,24 @@ TEST_F(TerminalViewPaintTest, ThePaddingIsBlankAndTheGridStartsAfterIt)
     EXPECT_EQ(View->Padding(), (TPoint{0, 0}));
 }
 
+TEST_F(TerminalViewPaintTest, EveryCharacterOfALongRunStaysInItsCell)
+{
+    // Ten cells of one run: the letter sits at the same place in the last
+    // cell as in the first, however the font's advance rounds.
+    View->SetRow(0, std::vector<TViewCell>(10, Cell(u"M")));
+    View->SetCursor(9, 2, false);
+    const QImage Image = Picture();
+    const TTextCells Size = View->CellSize();
+    const auto FirstLit = [&](Integer Column) {
+        for (int X = Column * Size.Columns; X < (Column + 1) * Size.Columns; ++X)
+            for (int Y = 0; Y < Size.Rows; ++Y)
+                if (Image.pixelColor(X, Y).lightness() > 128)
+                    return X - Column * Size.Columns;
+        return -1;
+    };
+    ASSERT_GE(FirstLit(0), 0);
+    EXPECT_EQ(FirstLit(9), FirstLit(0));
+    EXPECT_EQ(FirstLit(5), FirstLit(0));
+}
+
 }  // namespace
