@@ -349,17 +349,19 @@ int main(int argc, char** argv)
         TChildOutput Piped;
         TChildOutput Shown;  // on the terminal: what is left of it to show
         std::vector<double> Seconds[3];  // pipe mode, terminal mode, plain terminal loop
+        std::vector<double> Cpu[3];  // this process's CPU seconds, in each run
     };
     std::vector<TTerminalCase> TerminalCases;
     if (TerminalModeMeasurable()) {
         const std::int64_t TerminalBytes = std::max<std::int64_t>(ManyBytes / 4, kMiB);
         const TChildOutput Lines = LinesOf(TerminalBytes, 80, 65536);
-        TerminalCases.push_back({"80-byte lines, " + std::to_string(TerminalBytes / kMiB) + " MiB", Lines, Lines, {}});
+        TerminalCases.push_back({"80-byte lines, " + std::to_string(TerminalBytes / kMiB) + " MiB", Lines, Lines, {}, {}});
         // Each line: 168 bytes, 72 of them shown (the LF included).
         const std::int64_t Count = TerminalBytes / 168;
         TerminalCases.push_back({"SGR-coloured words, " + std::to_string(TerminalBytes / kMiB) + " MiB",
                                  {{u"colour", Number(Count)}, Count * 168, Count, 0},
                                  {{u"colour", Number(Count)}, Count * 72, Count, 0},
+                                 {},
                                  {}});
         // --only terminal picks them all.
         std::erase_if(TerminalCases, [&](const TTerminalCase& Case) {
@@ -368,15 +370,19 @@ int main(int argc, char** argv)
         for (int Round = 0; Round < Options.Runs; ++Round) {
             for (TTerminalCase& Case : TerminalCases) {
                 for (const bool Terminal : {false, true}) {
+                    const double CpuBefore = CpuSeconds();
                     const double Seconds =
                         Component(Terminal ? Case.Shown : Case.Piped, false, nullptr, Terminal);
+                    Case.Cpu[Terminal].push_back(CpuSeconds() - CpuBefore);
                     if (Seconds < 0) {
                         std::fprintf(stderr, "%s: %s mode lost output\n", Case.Name.c_str(), Terminal ? "terminal" : "pipe");
                         Lost = true;
                     }
                     Case.Seconds[Terminal].push_back(Seconds);
                 }
+                const double CpuBefore = CpuSeconds();
                 const double Plain = PlainTerminalLoop(Case.Piped);
+                Case.Cpu[2].push_back(CpuSeconds() - CpuBefore);
                 if (Plain < 0) {
                     std::fprintf(stderr, "%s: the plain terminal loop lost output\n", Case.Name.c_str());
                     Lost = true;
@@ -414,6 +420,18 @@ int main(int argc, char** argv)
                     "fastest; each round runs the three in turn; ratios: terminal mode's throughput relative to\n"
                     "pipe mode's and to a plain loop of blocking 64 KiB reads on the same kind of terminal in the\n"
                     "same round, their median and in brackets the least and the most)\n");
+        // What the reader costs, which the load moves far less than the
+        // time: a reader that needs more of it falls behind first on a busy
+        // machine.
+        std::printf("\n%-32s %18s %18s %18s\n", "reader's CPU, ms per MB", "pipe mode", "terminal mode",
+                    "terminal loop");
+        for (const TTerminalCase& Case : TerminalCases) {
+            std::string Row;
+            for (const std::vector<double>& Runs : Case.Cpu)
+                Row += " " + Format("%18.2f", ::Median(Runs) * 1e3 / (static_cast<double>(Case.Piped.Bytes) / 1e6));
+            std::printf("%-32s%s\n", Case.Name.c_str(), Row.c_str());
+        }
+        std::printf("(user and system time of this process, all its threads, the median run)\n");
     }
 
     // The goals need every case.
