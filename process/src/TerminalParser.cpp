@@ -135,26 +135,37 @@ bool TTerminalParser::Feed(const char* Data, std::size_t Size, std::size_t& Posi
                 // Parameters, the bulk of a control sequence, without a step each.
                 std::size_t End = Position;
                 const std::size_t Last = std::min(Size, End + (kMaxSequence - std::min(FLength, kMaxSequence)));
-                // The parameter being read stays in a register while its digits come.
-                bool Kept = FParameterStarted && FParameterIndex < TTerminalSequence::kMaxParameters;
-                Cardinal Value = Kept ? FSequence.Parameters[FParameterIndex] : 0;
+                // The parameters stay in registers while their digits and
+                // separators come; only the one being read goes back at the end.
+                bool Started = FParameterStarted;
+                int Index = FParameterIndex;
+                Cardinal Value = Started && Index < TTerminalSequence::kMaxParameters ? FSequence.Parameters[Index] : 0;
                 while (End < Last) {
                     const unsigned char B = Byte(Data[End]);
-                    if (B >= '0' && B <= '9' && Kept) {
-                        Value = std::min<Cardinal>(Value * 10u + (B - '0'), TTerminalSequence::kMaxValue);
-                    } else if ((B >= '0' && B <= '9') || B == ';') {
-                        if (Kept)
-                            FSequence.Parameters[FParameterIndex] = static_cast<std::uint16_t>(Value);
-                        Parameter(B);
-                        Kept = FParameterIndex < TTerminalSequence::kMaxParameters;
-                        Value = Kept ? FSequence.Parameters[FParameterIndex] : 0;
-                    } else {
+                    if ((B < '0' || B > '9') && B != ';')
                         break;
+                    if (!Started) {
+                        Started = true;
+                        Index = 0;
+                        FSequence.ParameterCount = 1;
+                        Value = 0;
+                    }
+                    if (B != ';') {
+                        Value = std::min<Cardinal>(Value * 10u + (B - '0'), TTerminalSequence::kMaxValue);
+                    } else {
+                        // Past the last parameter kept, the rest are read and dropped.
+                        if (Index < TTerminalSequence::kMaxParameters)
+                            FSequence.Parameters[Index] = static_cast<std::uint16_t>(Value);
+                        if (++Index < TTerminalSequence::kMaxParameters)
+                            FSequence.ParameterCount = Index + 1;
+                        Value = 0;
                     }
                     ++End;
                 }
-                if (Kept)
-                    FSequence.Parameters[FParameterIndex] = static_cast<std::uint16_t>(Value);
+                if (Started && Index < TTerminalSequence::kMaxParameters)
+                    FSequence.Parameters[Index] = static_cast<std::uint16_t>(Value);
+                FParameterStarted = Started;
+                FParameterIndex = Index;
                 FLength += End - Position;
                 if (End != Position)
                     FState = TState::CsiParam;
