@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <platform/Environment.h>
 #include <platform/Interpreter.h>
@@ -243,6 +244,14 @@ void TForm1::FollowEcho()
 void TForm1::Button1Click(TObject*)
 {
     FollowEcho();
+    if (std::exchange(FAfterScreen, false) && HoldsLastCommand() && OnTerminal() && !ConsoleProcess1->LeaderInFront()) {
+        // The program that had the screen waits for Enter: it gets Enter
+        // alone, and the edit keeps the command for the interpreter.
+        FAfterScreen = true;
+        if (!ConsoleProcess1->WriteLn(AnsiString()))
+            ReportNotSent();
+        return;
+    }
     const String T = Edit1->Text();
     const bool Hidden = Edit1->PasswordChar() != 0;
     const auto Mark = FEndOfInputTyped ? T.find(SEndOfInputMark) : String::npos;
@@ -373,6 +382,13 @@ bool TForm1::CtrlLetter(char Letter)
     if (OnTerminal())
         SendControlCharacter(Letter);
     return true;
+}
+
+bool TForm1::HoldsLastCommand() const
+{
+    const String Text = Edit1->Text();
+    return !FHistory.empty() && Text == FHistory.back() && Edit1->SelStart() == 0 &&
+           Edit1->SelLength() == static_cast<Integer>(Text.size());
 }
 
 bool TForm1::UserSelection() const
@@ -581,6 +597,7 @@ void TForm1::ConsoleProcess1ScreenChange(TObject*, Cardinal FirstRow, Cardinal R
 void TForm1::ConsoleProcess1ScreenEnd(TObject*)
 {
     FScreenInput.clear();
+    FAfterScreen = true;
     TerminalView1->SetVisible(false);
     Memo1->SetVisible(true);
     Edit1->SetVisible(true);

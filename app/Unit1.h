@@ -88,6 +88,9 @@ private:
     void DeleteWordBack();
     // Whether the user has selected text in the edit.
     bool UserSelection() const;
+    // Whether the edit shows the last command sent, whole and selected, as
+    // the window left it.
+    bool HoldsLastCommand() const;
     // Selects the edit's whole text after a send.
     void SelectForNextCommand();
     // A line as Enter sends it to the interpreter.
@@ -159,6 +162,10 @@ private:
     // The edit's whole text is selected by the window, not by the user: the
     // keys that act on a selection reach the program in front instead.
     bool FSelectedBySend = false;
+    // A full-screen program left the screen: while it is still in front
+    // (an editor's shell escape waiting for Enter), Enter on the edit's
+    // unchanged text is a key for it, not the last command again.
+    bool FAfterScreen = false;
 };
 
 extern TForm1* Form1;

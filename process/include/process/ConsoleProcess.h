@@ -268,6 +268,10 @@ public:
     /// Linux SIGHUP, or SIGTERM); true when it had something that got the
     /// request, false when it has ended.
     bool CloseApplication(bool SendQuit);
+    /// Terminal mode: whether the child itself (the session's leader, the
+    /// interpreter) has the terminal, rather than a program it started;
+    /// true on pipes, without a child, and on Windows, which does not tell.
+    bool LeaderInFront() override;
 
 private:
     // TReaderOwner
@@ -275,7 +279,6 @@ private:
     THandle NotifyHandle() override;
     TObject* EventSender() override { return this; }
     TRunToken JoinRun() override;
-    bool LeaderInFront() override;
     void AnswerTerminal(std::string_view Bytes) override;
 
     void EnsureNotWatching() const;

@@ -301,4 +301,35 @@ TEST_F(FullScreenWindowTest, TheScreenTakesTheWholeWindowWithItsGridWhereTheText
     EXPECT_EQ(Form->Memo1->VisibleCells(), LineCells);
 }
 
+TEST_F(FullScreenWindowTest, EnterAtAShellEscapesPromptIsAKeyForTheEditorNotTheLastCommandAgain)
+{
+    if (!Installed("vim"))
+        GTEST_SKIP() << "vim is not installed";
+    ASSERT_TRUE(Start(kBash));
+    const std::filesystem::path File = Folder / "escape.txt";
+    Type(u"vim -u NONE -N " + Utf8ToString(File.string()));
+    const String Command = Form->Edit1->Text();
+    ASSERT_TRUE(WaitForScreen("vim's screen", u"~"));
+    Keys(u"ione");
+    PressKey(*Form, vkEscape);
+    // The shell escape leaves the screen and waits for Enter in the lines.
+    Keys(u":!echo escaped");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitFor("vim's question", [&] { return !OnScreen() && Shows(u"Press ENTER or type command to continue"); }));
+    EXPECT_EQ(Form->Edit1->Text(), Command);
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForScreen("vim again", u"one"));
+    Keys(u":wq");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForLines("the shell again"));
+    EXPECT_EQ(FileText(File), "one\n") << "nothing of the command typed into the file";
+    EXPECT_EQ(Form->Edit1->Text(), Command);
+    // Enter on the shell sends the command again, as before.
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForScreen("vim once more", u"one"));
+    Keys(u":q");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitForLines("the shell at the end"));
+}
+
 }  // namespace
