@@ -1,6 +1,5 @@
 // What the window benchmarks share: the files they have the interpreter
-// print (in the system's temporary folder, removed at the end) and the event
-// loop they turn themselves, timing each turn.
+// print and the event loop they turn themselves, timing each turn.
 #pragma once
 
 #include <algorithm>
@@ -9,23 +8,18 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "Unit1.h"
+#include "support/TempFolder.h"
 
 namespace windowbench {
 
-class TBenchFile {
-public:
-    explicit TBenchFile(const std::string& Name) : Path(std::filesystem::temp_directory_path() / Name) {}
-    ~TBenchFile()
-    {
-        std::error_code Ignored;
-        std::filesystem::remove(Path, Ignored);
-    }
-    TBenchFile(const TBenchFile&) = delete;
-    TBenchFile& operator=(const TBenchFile&) = delete;
+// A file in a temporary folder of this program's own, removed with it at the
+// end: the benchmarks of several builds may run at once.
+struct TBenchFile {
+    explicit TBenchFile(const std::string& Name) : Path(Folder / Name) {}
 
+    testsupport::TTempFolder Folder;
     std::filesystem::path Path;
 };
 

@@ -71,15 +71,17 @@ void ScreenRedraw(benchmark::State& State)
         const String Prompt = Lines[Before - 1];
         Form.Edit1->SetText(u"cat " + Utf8ToString(File.Path.string()));
         double LongestTurn = 0;
-        bool Shown = false;
+        // The screen's end, counted as the form handles it: between two
+        // turns of the loop the screen may come and go unseen.
+        int Ends = 0;
+        Form.ConsoleProcess1->SetOnScreenEnd([&](TObject* Sender) {
+            ++Ends;
+            Form.ConsoleProcess1ScreenEnd(Sender);
+        });
         const auto Start = TClock::now();
         Form.Button1->Click();
         const bool Complete = windowbench::TurnUntil(
-            [&] {
-                Shown = Shown || Form.TerminalView1->Visible();
-                return Shown && !Form.TerminalView1->Visible() && Lines.Count() > Before &&
-                       Lines[Lines.Count() - 1] == Prompt;
-            },
+            [&] { return Ends > 0 && Lines.Count() > Before && Lines[Lines.Count() - 1] == Prompt; },
             std::chrono::seconds(600), &LongestTurn);
         const double Total = std::chrono::duration<double>(TClock::now() - Start).count();
         if (!Complete) {
