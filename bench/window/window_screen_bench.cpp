@@ -80,9 +80,11 @@ void ScreenRedraw(benchmark::State& State)
         });
         const auto Start = TClock::now();
         Form.Button1->Click();
+        // A limit inside the smoke test's time-out, so that a run that never
+        // ends says so rather than being cut off.
         const bool Complete = windowbench::TurnUntil(
             [&] { return Ends > 0 && Lines.Count() > Before && Lines[Lines.Count() - 1] == Prompt; },
-            std::chrono::seconds(600), &LongestTurn);
+            std::chrono::seconds(60 + State.range(0) / 10), &LongestTurn);
         const double Total = std::chrono::duration<double>(TClock::now() - Start).count();
         if (!Complete) {
             State.SkipWithError("the screen never came and went");
