@@ -116,9 +116,16 @@ TEST_F(ProcessTreeTest, TerminateKillsOnlyTheChild)
 }
 
 // Descendants that end between the listing and the kill are gone, not
-// failures: the child itself is killed all the same, every time.
+// failures: the child itself is killed all the same, every time. The rounds
+// share one wait limit, so that a round that stalls fails here, naming its
+// wait and its round, instead of the test running into CTest's limit.
 TEST(ProcessTermination, TheChildIsKilledWhileItsDescendantsComeAndGo)
 {
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point Deadline = TClock::now() + testsupport::kWaitLimit;
+    const auto Left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()), 0ms);
+    };
     TConsoleProcess Process(nullptr);
     Process.SetConsoleOptions({coOwnerData, coRedirect});
     bool Churning = false;
@@ -131,10 +138,10 @@ TEST(ProcessTermination, TheChildIsKilledWhileItsDescendantsComeAndGo)
         Churning = false;
         ExitCodes.clear();
         Process.Run();
-        ASSERT_TRUE(WaitUntil("the churn", [&] { return Churning || !ExitCodes.empty(); }));
+        ASSERT_TRUE(WaitUntil("the churn", [&] { return Churning || !ExitCodes.empty(); }, Left()));
         ASSERT_TRUE(ExitCodes.empty()) << "the child ended with " << ExitCodes.front();
         EXPECT_TRUE(Process.TerminateTree());
-        ASSERT_TRUE(WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }));
+        ASSERT_TRUE(WaitUntil("OnTerminate", [&] { return !ExitCodes.empty(); }, Left()));
         EXPECT_EQ(ExitCodes, std::vector<Cardinal>{0});
     }
 }
