@@ -47,6 +47,9 @@ void ClosePipeEnd(std::intptr_t End);
 bool ReadLine(std::intptr_t End, std::string& Line);
 // The standard output of this program, for passing on to a child.
 std::intptr_t StandardOutput();
+// The null device opened for writing, for a child whose output goes nowhere;
+// -1 when it cannot be opened.
+std::intptr_t NullOutput();
 // Starts a copy of this program with Arguments (after argv[0]); its standard
 // output is Output, its input and error the null device; nothing else of
 // this process is inherited. With WaitForEnd it returns once the copy has

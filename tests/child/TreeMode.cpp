@@ -14,7 +14,12 @@
 //
 // "churn": the root starts chains of copies of itself (each copy starts the
 // next and waits for its end, the last ends at once), one after another,
-// until killed; "churning" once the first chain has ended.
+// until killed; "churning" once the first chain has ended. The copies write
+// nothing and get the null device as output, not the root's: under Wine a
+// copy whose creator is killed while it creates it can be left half made,
+// neither listed nor ended by the kill of its job (Windows kills a job's
+// processes whole), and holding the root's output it would keep the run's
+// output open for good.
 // "leave CODE": the root starts a member ("pid left PID PARENTPID", then it
 // waits until killed) that keeps the root's standard output, and ends at
 // once with CODE: the member is no descendant of the child any more.
@@ -98,14 +103,14 @@ int ChurnMode(const TArguments& Args)
     // a listing of the tree holds several of them, and they are gone soon
     // after. The first chain has come and gone before the line.
     if (Args.empty()) {
-        if (!StartCopy({"churn", "3"}, StandardOutput(), true))
+        if (!StartCopy({"churn", "3"}, NullOutput(), true))
             Usage("churn: cannot start a copy");
         EmitLine("churning");
         for (;;)
-            StartCopy({"churn", "3"}, StandardOutput(), true);
+            StartCopy({"churn", "3"}, NullOutput(), true);
     }
     const unsigned long long Depth = NumberArgument(Args, 0, 0);
-    if (Depth > 0 && !StartCopy({"churn", std::to_string(Depth - 1)}, StandardOutput(), true))
+    if (Depth > 0 && !StartCopy({"churn", std::to_string(Depth - 1)}, NullOutput(), true))
         Usage("churn: cannot start a copy");
     return 0;
 }

@@ -171,6 +171,12 @@ std::intptr_t StandardOutput()
     return STDOUT_FILENO;
 }
 
+std::intptr_t NullOutput()
+{
+    static const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return Null;
+}
+
 bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output, bool WaitForEnd)
 {
     std::vector<std::string> Strings{"/proc/self/exe"};

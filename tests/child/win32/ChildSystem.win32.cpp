@@ -246,6 +246,13 @@ std::intptr_t StandardOutput()
     return reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+std::intptr_t NullOutput()
+{
+    static const HANDLE Null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
+    return Null == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(Null);
+}
+
 bool StartCopy(const std::vector<std::string>& Arguments, std::intptr_t Output, bool WaitForEnd)
 {
     wchar_t Path[MAX_PATH * 4];
