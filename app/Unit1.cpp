@@ -347,7 +347,9 @@ bool TForm1::CtrlLetter(char Letter)
     case 'D':
         if (os::InterpreterEndOfInputKey() != os::ekCtrlD)
             break;
-        if (!Edit1->Text().empty())
+        // Text the user typed is the edit's own; the line sent last, kept
+        // selected to be sent again, is not.
+        if (!Edit1->Text().empty() && !(FSelectedBySend && HoldsLastCommand()))
             return false;
         EndOfInput();
         return true;

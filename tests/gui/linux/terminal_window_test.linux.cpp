@@ -71,7 +71,7 @@ TEST_F(TerminalWindowTest, Python3ShowsItsPromptAndEvaluatesEachLine)
     ASSERT_TRUE(WaitFor("the shell's prompt again", [&] { return Lines().back().ends_with(u"# ") || Lines().back().ends_with(u"$ "); }));
 }
 
-TEST_F(TerminalWindowTest, CtrlDOnAnEmptyEditEndsCatsInputAndTheShellGoesOn)
+TEST_F(TerminalWindowTest, CtrlDOnAnEditWithNothingTypedEndsCatsInputAndTheShellGoesOn)
 {
     ASSERT_TRUE(Start(kBash));
     const Cardinal Shell = Form->ConsoleProcess1->ProcessInfo().dwProcessId;
@@ -83,11 +83,19 @@ TEST_F(TerminalWindowTest, CtrlDOnAnEmptyEditEndsCatsInputAndTheShellGoesOn)
         const auto L = Lines();
         return std::count(L.begin(), L.end(), u"meow") == 2;
     }));
+    // In an edit with text typed, Ctrl+D is the edit's own: cat still reads.
+    TypeText(*Form, u"x");
     PressKey(*Form, 'D', {ssCtrl});
-    EXPECT_EQ(Form->Edit1->Text(), u"meow") << "Ctrl+D in a edit with text is the edit's own";
-    PressKey(*Form, vkEscape);
+    EXPECT_EQ(Form->Edit1->Text(), u"x");
+    PressEnter(*Form);
+    ASSERT_TRUE(WaitFor("cat's copy of the next line", [&] {
+        const auto L = Lines();
+        return std::count(L.begin(), L.end(), u"x") == 2;
+    }));
+    // The line sent last, kept selected for sending again, is no text typed.
     PressKey(*Form, 'D', {ssCtrl});
     ASSERT_TRUE(WaitFor("cat's end", [&] { return ChildrenOf(Shell).empty(); }));
+    EXPECT_EQ(Form->Edit1->Text(), u"x");
     Type(u"echo still $((40 + 2))");
     ASSERT_TRUE(WaitFor("the shell's answer", [&] { return Answered(u"still 42"); }));
 }
