@@ -8,39 +8,15 @@
 #include <vector>
 
 #include "LineAssembler.h"
-#include "TerminalEvents.h"
 #include "TerminalLine.h"
+#include "shown_lines.h"
 
 using namespace cps;
 using namespace std::string_literals;
 
 namespace {
 
-class TShownLines : public TLineSink, public TTerminalEvents {
-public:
-    std::vector<std::string> Lines;
-    std::vector<std::string> Titles;
-    int Clears = 0;
-    int Bells = 0;
-
-    void LineChanging(std::size_t) override {}
-    void LineMoving(std::size_t, std::size_t) override {}
-    void LinePublished(std::string_view Line, bool StartsOnNewLine) override
-    {
-        if (StartsOnNewLine || Lines.empty())
-            Lines.emplace_back(Line);
-        else
-            Lines.back() = Line;
-    }
-    void LineEnded() override {}
-    void OutputCleared() override
-    {
-        Lines.clear();
-        ++Clears;
-    }
-    void TitleChanged(std::string_view Title) override { Titles.emplace_back(Title); }
-    void Bell() override { ++Bells; }
-};
+using terminal_test::TShownLines;
 
 // The width of the terminal the cases run on, unless one says another.
 constexpr Cardinal kColumns = 200;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "LineAssembler.h"
-#include "TerminalEvents.h"
 #include "TerminalLine.h"
 #include "TerminalViews.h"
+#include "shown_lines.h"
 
 using namespace cps;
 
@@ -22,7 +22,7 @@ int TestWidth(char32_t Char)
     return Char >= 0x4E00 && Char <= 0x9FFF ? 2 : 1;
 }
 
-class TTerminalFixture : public TLineSink, public TTerminalEvents, public TTerminalViewsHost {
+class TTerminalFixture : public terminal_test::TShownLines, public TTerminalViewsHost {
 public:
     TTerminalFixture()
     {
@@ -61,24 +61,6 @@ public:
         return Rows;
     }
 
-    // TLineSink, TTerminalEvents
-    void LineChanging(std::size_t) override {}
-    void LineMoving(std::size_t, std::size_t) override {}
-    void LinePublished(std::string_view Text, bool StartsOnNewLine) override
-    {
-        if (StartsOnNewLine || Lines.empty())
-            Lines.emplace_back(Text);
-        else
-            Lines.back() = Text;
-    }
-    void LineEnded() override {}
-    void OutputCleared() override
-    {
-        Lines.clear();
-        ++Clears;
-    }
-    void TitleChanged(std::string_view Title) override { Titles.emplace_back(Title); }
-    void Bell() override { ++Bells; }
     // TTerminalViewsHost
     bool LeaderInFront() override
     {
@@ -97,10 +79,6 @@ public:
         return true;
     }
 
-    std::vector<std::string> Lines;
-    std::vector<std::string> Titles;
-    int Clears = 0;
-    int Bells = 0;
     bool ProgramInFront = false;
     int FrontAsked = 0;
     std::string Answers;
